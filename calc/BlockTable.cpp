@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "BlockTable.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "DovoLib.h"
+#include "StrToInt.h"
+
+namespace ipblocks {
+
+namespace {
+
+constexpr std::size_t kMaxDecimalLength = 11;  // "-2147483648"
+
+constexpr std::array<std::string_view, BlockRows::kCount> kBlockSizes = {
+    "1", "2", "4", "8", "16", "32", "64", "128", "256"};
+
+constexpr std::array<std::string_view, BlockRows::kCount> kSubnetMasks = {
+    "255.255.255.255", "255.255.255.254", "255.255.255.252", "255.255.255.248", "255.255.255.240",
+    "255.255.255.224", "255.255.255.192", "255.255.255.128", "255.255.255.0"};
+
+// Addresses are written with fixed-size copies where the usual sizes allow it:
+// eighteen small memcpy and to_chars calls would cost more than the rest of
+// the table. The buffer keeps this much slack past the last address for them.
+constexpr std::size_t kShortPrefix = 16;
+constexpr std::size_t kSlack = kShortPrefix;
+
+struct SmallNumber {
+    std::array<char, 3> digits;
+    std::size_t length;
+};
+
+constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+    std::array<SmallNumber, 1000> numbers{};
+    for (int value = 0; value < 1000; ++value) {
+        auto& number = numbers[static_cast<std::size_t>(value)];
+        number.length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+        for (std::size_t i = number.length, rest = static_cast<std::size_t>(value); i-- > 0;
+             rest /= 10) {
+            number.digits[i] = static_cast<char>('0' + rest % 10);
+        }
+    }
+    return numbers;
+}();
+
+class AddressWriter {
+public:
+    explicit AddressWriter(std::string_view prefix) : prefix_(prefix) {
+        if (prefix.size() <= kShortPrefix)
+            std::memcpy(shortPrefix_.data(), prefix.data(), prefix.size());
+    }
+
+    // Writes the prefix and the value at `out`; returns the end of the text.
+    char* Write(char* out, std::int32_t value) const {
+        if (prefix_.size() <= kShortPrefix) {
+            std::memcpy(out, shortPrefix_.data(), kShortPrefix);
+        } else {
+            std::memcpy(out, prefix_.data(), prefix_.size());
+        }
+        out += prefix_.size();
+        if (value >= 0 && value < 1000) {
+            const SmallNumber& number = kSmallNumbers[static_cast<std::size_t>(value)];
+            std::memcpy(out, number.digits.data(), number.digits.size());
+            return out + number.length;
+        }
+        return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
+    }
+
+private:
+    std::string_view prefix_;
+    std::array<char, kShortPrefix> shortPrefix_{};
+};
+
+}  // namespace
+
+BlockRow BlockRows::operator[](std::size_t i) const {
+    const std::string_view text = text_;
+    const std::string_view end =
+        text.substr(bounds_[2 * i + 1], bounds_[2 * i + 2] - bounds_[2 * i + 1]);
+    return {kBlockSizes[i], text.substr(bounds_[2 * i], bounds_[2 * i + 1] - bounds_[2 * i]), end,
+            kSubnetMasks[i], end};
+}
+
+bool operator==(const BlockRows& a, const BlockRows& b) {
+    for (std::size_t i = 0; i < BlockRows::kCount; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+BlockRows BuildRows(std::string_view prefix, std::int32_t value) {
+    BlockRows rows;
+    const std::size_t capacity =
+        2 * BlockRows::kCount * (prefix.size() + kMaxDecimalLength) + kSlack;
+    rows.text_.resize(capacity);
+    const AddressWriter writer(prefix);
+    char* const base = rows.text_.data();
+    char* out = base;
+    std::int32_t n = 1;
+    for (std::size_t i = 0; i < BlockRows::kCount; ++i, n *= 2) {
+        // Every n divides 2^31, so neither start nor end can leave 32 bits.
+        const std::int32_t start = value - value % n;
+        const std::int32_t end = start + (n - 1);
+        rows.bounds_[2 * i] = static_cast<std::size_t>(out - base);
+        out = writer.Write(out, start);
+        rows.bounds_[2 * i + 1] = static_cast<std::size_t>(out - base);
+        out = writer.Write(out, end);
+    }
+    rows.bounds_[2 * BlockRows::kCount] = static_cast<std::size_t>(out - base);
+    rows.text_.resize(static_cast<std::size_t>(out - base));
+    return rows;
+}
+
+std::string ConversionError::Message() const {
+    return "'" + Field + "' is not a valid integer value";
+}
+
+BlockTable BuildBlockTable(std::string_view Text) {
+    const std::string field3 = ExtractField(Text, ".", "", 3);
+    if (field3.empty()) return Nothing{};
+
+    const std::optional<std::int32_t> lastOctet = StrictStrToInt(field3);
+    if (!lastOctet) return ConversionError{field3};
+
+    std::string prefix;
+    for (std::int32_t index = 0; index < 3; ++index) {
+        prefix += ExtractField(Text, ".", ".", index);
+        prefix += '.';
+    }
+    return BuildRows(prefix, *lastOctet);
+}
+
+std::string WithFullStop(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+}  // namespace ipblocks

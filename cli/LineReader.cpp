@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "LineReader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace ipblocks::cli {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+LineReader::LineReader(int fd, std::function<void()> beforeWait)
+    : fd_(fd), beforeWait_(std::move(beforeWait)), block_(kBlockSize) {}
+
+bool LineReader::Fill() {
+    if (beforeWait_) beforeWait_();
+    for (;;) {
+        const ssize_t got = ::read(fd_, block_.data(), block_.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        eof_ = got == 0;
+        return !eof_;
+    }
+}
+
+bool LineReader::Next(std::string_view& line) {
+    carry_.clear();
+    bool carrying = false;
+    for (;;) {
+        if (begin_ == end_ && (eof_ || !Fill())) {
+            if (!carrying) return false;
+            line = WithoutCarriageReturn(carry_);
+            return true;
+        }
+        const char* start = block_.data() + begin_;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        if (newline == nullptr) {
+            carry_.append(start, end_ - begin_);
+            carrying = true;
+            begin_ = end_;
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(newline - start);
+        begin_ += length + 1;
+        if (!carrying) {
+            line = WithoutCarriageReturn({start, length});
+        } else {
+            carry_.append(start, length);
+            line = WithoutCarriageReturn(carry_);
+        }
+        return true;
+    }
+}
+
+}  // namespace ipblocks::cli

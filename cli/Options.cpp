@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "Options.h"
+
+namespace ipblocks::cli {
+
+std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv) {
+    Options options;
+    bool formatChosen = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            options.texts.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--json" || arg == "--tsv") {
+            const Format format = arg == "--json" ? Format::Json : Format::Tsv;
+            if (formatChosen && options.format != format) {
+                return UsageError{"--json and --tsv cannot be used together"};
+            }
+            options.format = format;
+            formatChosen = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else {
+            return UsageError{"unknown option '" + std::string(arg) + "'"};
+        }
+    }
+    return options;
+}
+
+}  // namespace ipblocks::cli

@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+#include "Run.h"
+
+int main(int argc, char** argv) {
+    return ipblocks::cli::Run(argc, argv);
+}
