@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Builds the program and starts it. Installs what it needs on Debian 12.
+# MAKER_HOST=host[:port] ./run.sh points the banner and the link elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-run}
-cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF \
+      -DMAKER_HOST="${MAKER_HOST:-www.example.com}" >/dev/null
 cmake --build "$build" >/dev/null
-"$build/bin/ipblocks-cli" "${@:-192.168.1.10}"
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    echo "ipblocks: no display to open the window on (DISPLAY is not set); built $build/bin/ipblocks and $build/bin/ipblocks-cli" >&2
+    exit 1
+fi
+exec "$build/bin/ipblocks" "$@"

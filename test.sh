@@ -8,6 +8,16 @@ scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build=${BUILD_DIR:-build}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
-cmake -S . -B "$build" -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON >/dev/null
+# Tests point the banner at servers of their own on 127.0.0.1.
+cmake -S . -B "$build" -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
+      -DMAKER_HOST=127.0.0.1:1 >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j2
+
+# Tests get a network of their own with nothing but loopback in it.
+ctest_command=(ctest --test-dir "$build" --output-on-failure -j2)
+if [[ $(id -u) -eq 0 ]] && unshare -n true 2>/dev/null; then
+    unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${ctest_command[@]}"
+else
+    echo "note: cannot make a loopback-only network here (needs root); tests use the host's network" >&2
+    "${ctest_command[@]}"
+fi

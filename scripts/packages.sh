@@ -1,4 +1,6 @@
 # The Debian packages each part of the project needs; sourced by the scripts.
 # shellcheck disable=SC2034
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
-TEST_PACKAGES=(libgtest-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
+                qt6-base-dev qt6-webengine-dev libgl-dev libgl1-mesa-dri
+                fonts-arphic-uming)
+TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2)

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "Application.h"
+
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace ipblocks::platform {
+
+void Application::Prepare() {
+    // The browser engine, loaded later from a plugin, shares GL contexts with
+    // the window; Qt requires this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium refuses to run as root with its sandbox on; keep the sandbox
+    // for everyone else.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), title_(TitleFromExecutable(applicationFilePath())) {}
+
+Application::~Application() {
+    for (const QPointer<QWidget>& form : std::as_const(owned_)) delete form.data();
+}
+
+QString Application::TitleFromExecutable(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    name.truncate(name.indexOf(QLatin1Char('.')) < 0 ? name.size()
+                                                     : name.indexOf(QLatin1Char('.')));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+int Application::Run() {
+    if (mainForm_) mainForm_->show();
+    return exec();
+}
+
+void Application::ShowError(const QString& message) {
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
+
+    const auto* app = qobject_cast<Application*>(QCoreApplication::instance());
+    const QString title = app ? app->Title() : QCoreApplication::applicationName();
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+}
+
+}  // namespace ipblocks::platform

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtPlugin>
+
+class QUrl;
+class QWidget;
+
+namespace ipblocks::platform {
+
+// What the embedded browser needs of a browser engine. The engine lives in a
+// plugin so that the program starts without loading it.
+class BrowserEngine {
+public:
+    virtual ~BrowserEngine() = default;
+
+    // A new view that shows pages inside `parent`.
+    virtual QWidget* CreateView(QWidget* parent) = 0;
+
+    // Makes `view`, made by CreateView, load `url`. Does not wait.
+    virtual void Navigate(QWidget* view, const QUrl& url) = 0;
+};
+
+}  // namespace ipblocks::platform
+
+#define IPBLOCKS_BROWSER_ENGINE_IID "org.ipblocks.BrowserEngine/1.0"
+Q_DECLARE_INTERFACE(ipblocks::platform::BrowserEngine, IPBLOCKS_BROWSER_ENGINE_IID)

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "WebBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "BrowserEngine.h"
+
+namespace ipblocks::platform {
+
+namespace {
+
+// Loaded once and never unloaded: the engine cannot be torn down and started
+// again within one process.
+BrowserEngine* LoadEngine() {
+    static BrowserEngine* const engine = []() -> BrowserEngine* {
+        const QString appDir = QCoreApplication::applicationDirPath();
+        const QStringList folders = {appDir,
+                                     QDir(appDir).filePath(QStringLiteral(IPBLOCKS_PLUGIN_RELDIR))};
+        for (const QString& folder : folders) {
+            const QString path = QDir(folder).filePath(QStringLiteral(IPBLOCKS_BROWSER_PLUGIN));
+            if (!QFileInfo::exists(path)) continue;
+            auto* loader = new QPluginLoader(path, QCoreApplication::instance());
+            if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
+            qWarning("ipblocks: cannot load the browser engine: %s",
+                     qPrintable(loader->errorString()));
+        }
+        return nullptr;
+    }();
+    return engine;
+}
+
+}  // namespace
+
+WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void WebBrowser::Navigate(const QString& url) {
+    if (view_) {
+        engine_->Navigate(view_, QUrl(url));
+    } else {
+        pendingUrl_ = url;
+    }
+}
+
+void WebBrowser::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (engineRequested_) return;
+    engineRequested_ = true;
+    // Queued, so that this first frame reaches the screen before the engine
+    // takes its few hundred milliseconds to start.
+    QMetaObject::invokeMethod(this, &WebBrowser::StartEngine, Qt::QueuedConnection);
+}
+
+void WebBrowser::StartEngine() {
+    // IPBLOCKS_NO_BANNER keeps the strip empty and the program off the network.
+    engine_ = qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER") ? nullptr : LoadEngine();
+    if (engine_) {
+        view_ = engine_->CreateView(this);
+        layout()->addWidget(view_);
+        if (!pendingUrl_.isEmpty()) engine_->Navigate(view_, QUrl(pendingUrl_));
+        pendingUrl_.clear();
+    }
+    emit EngineStarted(view_);
+}
+
+}  // namespace ipblocks::platform

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: MIT
+#include "IpAddress.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "UiTestSupport.h"
+
+namespace ipblocks::test {
+
+namespace {
+
+// Nothing listens on port 1: the banner, if it were loaded, would be refused.
+const QString kNowhere = QStringLiteral("127.0.0.1:1");
+
+QStringList RowTexts(const QTreeWidget* list, int row) {
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        texts << list->topLevelItem(row)->text(column);
+    }
+    return texts;
+}
+
+QList<QStringList> AllRows(const QTreeWidget* list) {
+    QList<QStringList> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) rows << RowTexts(list, row);
+    return rows;
+}
+
+// The window, shown, with its controls at hand.
+struct Window {
+    Window() : form(kNowhere) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit = form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit"));
+        button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        list = form.findChild<QTreeWidget*>(QStringLiteral("ListView"));
+    }
+
+    void Calculate(const QString& text) {
+        edit->clear();
+        // QTest types ASCII only; other text is pasted in as an input method would.
+        bool ascii =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii) {
+            QTest::keyClicks(edit, text);
+        } else {
+            edit->insert(text);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ui::TfmIpaddress form;
+    QLineEdit* edit = nullptr;
+    QPushButton* button = nullptr;
+    QTreeWidget* list = nullptr;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("IPBLOCKS_NO_BANNER", "1"); }
+
+    void showsTheNineRowsOfAnAddress() {
+        Window w;
+        BoxCatcher boxes;
+        w.Calculate(QStringLiteral("192.168.1.10"));
+
+        const QList<QStringList> expected = {
+            {"1", "192.168.1.10", "192.168.1.10", "255.255.255.255", "192.168.1.10"},
+            {"2", "192.168.1.10", "192.168.1.11", "255.255.255.254", "192.168.1.11"},
+            {"4", "192.168.1.8", "192.168.1.11", "255.255.255.252", "192.168.1.11"},
+            {"8", "192.168.1.8", "192.168.1.15", "255.255.255.248", "192.168.1.15"},
+            {"16", "192.168.1.0", "192.168.1.15", "255.255.255.240", "192.168.1.15"},
+            {"32", "192.168.1.0", "192.168.1.31", "255.255.255.224", "192.168.1.31"},
+            {"64", "192.168.1.0", "192.168.1.63", "255.255.255.192", "192.168.1.63"},
+            {"128", "192.168.1.0", "192.168.1.127", "255.255.255.128", "192.168.1.127"},
+            {"256", "192.168.1.0", "192.168.1.255", "255.255.255.0", "192.168.1.255"},
+        };
+        QCOMPARE(AllRows(w.list), expected);
+        QVERIFY(boxes.Boxes().isEmpty());
+    }
+
+    void enterDoesWhatTheButtonDoes() {
+        Window w;
+        BoxCatcher boxes;
+        QSignalSpy clicks(w.button, &QPushButton::clicked);
+        QVERIFY(w.edit->hasFocus());
+        QTest::keyClicks(w.edit, QStringLiteral("10.0.0.200"));
+        QTest::keyClick(w.edit, Qt::Key_Return);
+
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(w.list->topLevelItemCount(), 9);
+        QCOMPARE(RowTexts(w.list, 6),
+                 (QStringList{"64", "10.0.0.192", "10.0.0.255", "255.255.255.192", "10.0.0.255"}));
+
+        QTest::keyClick(w.edit, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.count(), 2);
+        QVERIFY(boxes.Boxes().isEmpty());
+    }
+
+    void textWithoutAFourthFieldChangesNothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("two dots") << "192.168.1";
+        QTest::newRow("nothing after the third dot") << "192.168.1.";
+    }
+
+    void textWithoutAFourthFieldChangesNothing() {
+        QFETCH(QString, text);
+        Window w;
+        w.Calculate(QStringLiteral("10.0.0.200"));
+        const QList<QStringList> before = AllRows(w.list);
+        BoxCatcher boxes;
+
+        w.Calculate(text);
+
+        QCOMPARE(AllRows(w.list), before);
+        QVERIFY(boxes.Boxes().isEmpty());
+    }
+
+    void conversionErrorShowsTheBoxAndKeepsTheRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "192.168.1.abc"
+                                 << "'abc' is not a valid integer value.";
+        QTest::newRow("trailing space") << "192.168.1.10 "
+                                        << "'10 ' is not a valid integer value.";
+        QTest::newRow("five fields") << "1.2.3.4.5"
+                                     << "'4.5' is not a valid integer value.";
+        QTest::newRow("chinese") << "1.2.3.網"
+                                 << "'網' is not a valid integer value.";
+    }
+
+    void conversionErrorShowsTheBoxAndKeepsTheRows() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Window w;
+        w.Calculate(QStringLiteral("10.0.0.200"));
+        const QList<QStringList> before = AllRows(w.list);
+        BoxCatcher boxes;
+
+        w.Calculate(text);
+
+        QCOMPARE(boxes.Boxes().size(), 1);
+        QCOMPARE(boxes.Boxes().first().text, message);
+        QCOMPARE(boxes.Boxes().first().title, QStringLiteral("main_window_tests"));
+        QCOMPARE(boxes.Boxes().first().icon, QMessageBox::Critical);
+        QCOMPARE(AllRows(w.list), before);
+        // The program goes on: the next calculation works.
+        w.Calculate(QStringLiteral("1.1.1.1"));
+        QCOMPARE(w.list->topLevelItem(0)->text(1), QStringLiteral("1.1.1.1"));
+    }
+
+    void aSecondCalculationReplacesTheFirst() {
+        Window w;
+        w.Calculate(QStringLiteral("192.168.1.10"));
+        w.Calculate(QStringLiteral("網.路.一.7"));
+        QCOMPARE(w.list->topLevelItemCount(), 9);
+        QCOMPARE(RowTexts(w.list, 3),
+                 (QStringList{"8", "網.路.一.0", "網.路.一.7", "255.255.255.248", "網.路.一.7"}));
+    }
+
+    void windowHasTheFixedLayout() {
+        Window w;
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("IP 計算"));
+        QCOMPARE(w.form.size(), QSize(548, 399));
+        QCOMPARE(w.form.minimumSize(), QSize(548, 399));
+        QCOMPARE(w.form.maximumSize(), QSize(548, 399));
+        QVERIFY(!(w.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(w.form.windowFlags() & Qt::WindowSystemMenuHint);
+        QVERIFY(!w.form.windowIcon().isNull());
+        // The frame's size is known only once shown, so allow for its margins.
+        const QPoint offCentre =
+            w.form.frameGeometry().center() - w.form.screen()->geometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 8, "window is not centred");
+
+        const QList<QPair<QString, QRect>> places = {
+            {"Label1", {8, 20, 77, 13}},          {"Bevel1", {0, 0, 548, 45}},
+            {"IpaddressEdit", {88, 16, 173, 21}}, {"BitBtn1", {268, 12, 75, 25}},
+            {"ListView", {0, 45, 548, 247}},      {"Panel1", {0, 292, 548, 107}},
+            {"WebBrowser", {2, 2, 544, 103}},
+        };
+        for (const auto& [name, place] : places) {
+            auto* control = w.form.findChild<QWidget*>(name);
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->geometry(), place);
+        }
+        auto* link = w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1"));
+        QCOMPARE(link->pos(), QPoint(440, 28));
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(link->text(), kNowhere);
+        QCOMPARE(link->property("URL").toString(), kNowhere);
+
+        QCOMPARE(w.button->text(), QStringLiteral("確定"));
+        QVERIFY(!w.button->icon().isNull());
+        QCOMPARE(w.form.font().pixelSize(), 13);
+
+        QStringList headings;
+        QList<int> widths;
+        for (int column = 0; column < w.list->columnCount(); ++column) {
+            headings << w.list->headerItem()->text(column);
+            widths << w.list->columnWidth(column);
+        }
+        QCOMPARE(headings, (QStringList{"IP", "Start IP", "End IP", "Subnet Mask", "Brocase IP"}));
+        QCOMPARE(widths, (QList<int>{50, 120, 120, 120, 120}));
+    }
+
+    void tabGoesFromTheFieldToTheButtonToTheList() {
+        Window w;
+        QVERIFY(w.edit->hasFocus());
+        QTest::keyClick(&w.form, Qt::Key_Tab);
+        QVERIFY(w.button->hasFocus());
+        QTest::keyClick(&w.form, Qt::Key_Tab);
+        QVERIFY(w.list->hasFocus());
+    }
+
+    void onlyTheFirstColumnCanBeEditedInPlace() {
+        Window w;
+        w.Calculate(QStringLiteral("192.168.1.10"));
+        QTreeWidgetItem* item = w.list->topLevelItem(2);
+        QVERIFY(item->flags() & Qt::ItemIsEditable);
+        QVERIFY(w.list->itemDelegate()->createEditor(w.list->viewport(), {},
+                                                     w.list->model()->index(2, 0)));
+        QVERIFY(!w.list->itemDelegate()->createEditor(w.list->viewport(), {},
+                                                      w.list->model()->index(2, 1)));
+    }
+
+    void titleComesFromTheExecutableName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/usr/bin/ipblocks"
+                               << "ipblocks";
+        QTest::newRow("capitals") << "C:/Tools/IPBlocks.EXE"
+                                  << "Ipblocks";
+        QTest::newRow("first dot") << "/opt/my.tool.bin"
+                                   << "my";
+        QTest::newRow("no name") << ""
+                                 << "";
+    }
+
+    void titleComesFromTheExecutableName() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(platform::Application::TitleFromExecutable(path), title);
+    }
+
+    // Last: it runs the application's loop to its end.
+    void closingTheWindowEndsTheProgram() {
+        auto* app = qobject_cast<platform::Application*>(QCoreApplication::instance());
+        QPointer<ui::TfmIpaddress> form = app->CreateForm<ui::TfmIpaddress>(kNowhere);
+        QTimer::singleShot(50, form, &QWidget::close);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, app, [app] { app->exit(99); });
+        watchdog.start(10000);
+
+        QCOMPARE(app->Run(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+};
+
+}  // namespace ipblocks::test
+
+IPBLOCKS_TEST_MAIN(ipblocks::test::MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "Application.h"
+#include "Shell.h"
+
+namespace ipblocks::test {
+
+struct ShownBox {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+};
+
+// Watches for modal message boxes, records each one and presses its OK, so
+// that no test ever hangs on a box. Tests that expect none check Boxes().
+class BoxCatcher : public QObject {
+public:
+    BoxCatcher() {
+        connect(&timer_, &QTimer::timeout, this, &BoxCatcher::Poll);
+        timer_.start(5);
+    }
+    const QList<ShownBox>& Boxes() const { return boxes_; }
+
+private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        boxes_.append({box->text(), box->windowTitle(), box->icon()});
+        box->button(QMessageBox::Ok)->click();
+    }
+
+    QTimer timer_;
+    QList<ShownBox> boxes_;
+};
+
+// Records what would have been handed to the desktop; opens nothing.
+class ShellRecorder {
+public:
+    ShellRecorder()
+        : previous_(platform::SetShellHandler([this](const QString& verb, const QString& file) {
+              calls_.append({verb, file});
+          })) {}
+    ~ShellRecorder() { platform::SetShellHandler(previous_); }
+    const QList<QPair<QString, QString>>& Calls() const { return calls_; }
+
+private:
+    QList<QPair<QString, QString>> calls_;
+    platform::ShellHandler previous_;
+};
+
+}  // namespace ipblocks::test
+
+// Like QTEST_MAIN, with the program's own application object and its set-up.
+#define IPBLOCKS_TEST_MAIN(TestClass)                    \
+    int main(int argc, char** argv) {                    \
+        ipblocks::platform::Application::Prepare();      \
+        ipblocks::platform::Application app(argc, argv); \
+        QTEST_SET_MAIN_SOURCE_PATH                       \
+        TestClass test;                                  \
+        return QTest::qExec(&test, argc, argv);          \
+    }

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "IpAddress.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include "Application.h"
+#include "BlockTable.h"
+#include "Error.h"
+#include "ui_IpAddress.h"
+
+namespace ipblocks::ui {
+
+namespace {
+
+constexpr int kColumnWidths[] = {50, 120, 120, 120, 120};
+const QColor kGlyphTransparent(0x80, 0x80, 0x00);  // olive
+constexpr int kGlyphSize = 18;
+
+// Only the first column's text can be edited in place, as in a report list.
+class FirstColumnEditing : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index)
+                                   : nullptr;
+    }
+};
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("細明體"), QStringLiteral("MingLiU"),
+                      QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing HK"),
+                      QStringLiteral("Noto Serif CJK TC")});
+    font.setPixelSize(13);
+    return font;
+}
+
+QFont LinkFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    font.setUnderline(true);
+    return font;
+}
+
+// The OK glyph: a strip of the normal and the disabled image, olive showing
+// through as transparent.
+QIcon OkGlyph() {
+    const QPixmap strip(QStringLiteral(":/ipblocks/ok-glyph.xpm"));
+    QIcon icon;
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled};
+    for (int i = 0; i < 2; ++i) {
+        QPixmap image = strip.copy(i * kGlyphSize, 0, kGlyphSize, kGlyphSize);
+        image.setMask(image.createMaskFromColor(kGlyphTransparent, Qt::MaskInColor));
+        icon.addPixmap(image, modes[i]);
+    }
+    return icon;
+}
+
+QString FromBytes(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+TfmIpaddress::TfmIpaddress(QWidget* parent) : TfmIpaddress(DefaultMakerHost(), parent) {}
+
+TfmIpaddress::TfmIpaddress(const QString& makerHost, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfmIpaddress>()), makerHost_(makerHost) {
+    ui->setupUi(this);
+    ApplyLayoutSettings();
+    platform::ConnectHandler(ui->BitBtn1, &QPushButton::clicked, this, &TfmIpaddress::BitBtn1Click);
+    FormCreate();
+}
+
+TfmIpaddress::~TfmIpaddress() = default;
+
+QString TfmIpaddress::DefaultMakerHost() {
+    return QStringLiteral(IPBLOCKS_MAKER_HOST);
+}
+
+// What the stored layout cannot say: sizes fixed to the pixel, fonts with
+// their fallbacks, the glyph, and the maker's host.
+void TfmIpaddress::ApplyLayoutSettings() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(548, 399);
+    setFont(WindowFont());
+    setWindowIcon(QIcon(QStringLiteral(":/ipblocks/mainicon.xpm")));
+    if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+
+    ui->Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->Bevel1->lower();
+
+    ui->UrlLabel1->setFont(LinkFont());
+    ui->UrlLabel1->setText(makerHost_);
+    ui->UrlLabel1->SetURL(makerHost_);
+    ui->UrlLabel1->adjustSize();
+
+    ui->BitBtn1->setIcon(OkGlyph());
+    ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
+
+    ui->ListView->setItemDelegate(new FirstColumnEditing(ui->ListView));
+    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
+        ui->ListView->setColumnWidth(column, kColumnWidths[column]);
+    }
+    ui->IpaddressEdit->setFocus();
+}
+
+void TfmIpaddress::FormCreate() {
+    ui->WebBrowser->Navigate(QStringLiteral("http://") + makerHost_ +
+                             QStringLiteral("/portbanner.asp"));
+}
+
+void TfmIpaddress::BitBtn1Click() {
+    const QByteArray text = ui->IpaddressEdit->text().toUtf8();
+    const BlockTable table =
+        BuildBlockTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (const auto* error = std::get_if<ConversionError>(&table)) {
+        throw platform::Error(FromBytes(error->Message()));
+    }
+    const auto* rows = std::get_if<BlockRows>(&table);
+    if (!rows) return;
+
+    QList<QTreeWidgetItem*> items;
+    for (const BlockRow& row : *rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
+                        FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        items.append(item);
+    }
+    ui->ListView->clear();
+    ui->ListView->addTopLevelItems(items);
+}
+
+void TfmIpaddress::FormClose(CloseAction& action) {
+    action = CloseAction::Free;
+}
+
+void TfmIpaddress::keyPressEvent(QKeyEvent* event) {
+    // The OK button is the window's default button: Enter presses it from any
+    // control that does not use Enter itself.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        ui->BitBtn1->isEnabled()) {
+        ui->BitBtn1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfmIpaddress::closeEvent(QCloseEvent* event) {
+    CloseAction action = CloseAction::Hide;
+    FormClose(action);
+    switch (action) {
+        case CloseAction::None:
+            event->ignore();
+            return;
+        case CloseAction::Minimize:
+            event->ignore();
+            showMinimized();
+            return;
+        case CloseAction::Free:
+            setAttribute(Qt::WA_DeleteOnClose);
+            break;
+        case CloseAction::Hide:
+            break;
+    }
+    event->accept();
+}
+
+}  // namespace ipblocks::ui

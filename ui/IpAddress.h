@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfmIpaddress;
+}
+
+namespace ipblocks::ui {
+
+// What happens to the window when it closes.
+enum class CloseAction { None, Hide, Free, Minimize };
+
+// The program's one window: the address field, the OK button, the block table,
+// the link to the maker's site and the banner strip.
+class TfmIpaddress : public QWidget {
+    Q_OBJECT
+
+public:
+    // `makerHost` (a host name or address, optionally with ":port") is where
+    // the banner comes from and where the link leads.
+    explicit TfmIpaddress(QWidget* parent = nullptr);
+    explicit TfmIpaddress(const QString& makerHost, QWidget* parent = nullptr);
+    ~TfmIpaddress() override;
+
+    [[nodiscard]] static QString DefaultMakerHost();
+
+    // Event handlers.
+    void FormCreate();
+    void BitBtn1Click();
+    void FormClose(CloseAction& action);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ApplyLayoutSettings();
+
+    std::unique_ptr<Ui::TfmIpaddress> ui;
+    QString makerHost_;
+};
+
+// The main window, once the application has created it.
+inline QPointer<TfmIpaddress> fmIpaddress;
+
+}  // namespace ipblocks::ui
