@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// The banner strip with the real browser engine, against servers on 127.0.0.1.
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "BannerServer.h"
+#include "IpAddress.h"
+#include "UiTestSupport.h"
+#include "WebBrowser.h"
+
+namespace ipblocks::test {
+
+namespace {
+
+constexpr int kEngineTimeoutMs = 30000;
+const QColor kBannerColour(0x00, 0xC0, 0x00);
+
+const QByteArray kBannerPage =
+    "<!doctype html><html><head><link rel='icon' href='/favicon.ico'></head>"
+    "<body style='margin:0;background:#00c000'>banner</body></html>";
+
+// The colour at the middle of the strip, as the screen shows it.
+QColor StripColour(const ui::TfmIpaddress& form) {
+    const auto* strip = form.findChild<QWidget*>(QStringLiteral("WebBrowser"));
+    const QPoint middle = strip->mapToGlobal(QPoint(strip->width() / 2, strip->height() - 10));
+    const QImage pixel = form.screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
+    return pixel.pixelColor(0, 0);
+}
+
+}  // namespace
+
+class BannerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void asksItsServerForThePageAndDrawsItInTheStrip() {
+        BannerServer server(kBannerPage);
+        ui::TfmIpaddress form(server.Host());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().isEmpty(), kEngineTimeoutMs);
+        QCOMPARE(server.Requests().first(), QStringLiteral("GET /portbanner.asp HTTP/1.1"));
+        QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
+
+        // Nothing else is fetched: the favicon the page names stays unasked for.
+        QTest::qWait(500);
+        QCOMPARE(server.Requests(), QStringList{QStringLiteral("GET /portbanner.asp HTTP/1.1")});
+        // The page arriving does not take the keyboard from the address field.
+        QWidget* focus = form.focusWidget();
+        QVERIFY2(focus == form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit")),
+                 focus ? qPrintable(focus->metaObject()->className()) : "no focus");
+    }
+
+    void aRefusedBannerLeavesTheWindowWorking() {
+        BoxCatcher boxes;
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+        QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
+        QVERIFY(strip->View());
+        QTest::qWait(1000);
+
+        QElapsedTimer answered;
+        answered.start();
+        QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit")),
+                         QStringLiteral("10.1.2.3"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount(), 9);
+        QVERIFY(boxes.Boxes().isEmpty());
+        qInfo("calculation answered in %lld ms while the banner was refused", answered.elapsed());
+    }
+
+    void theEngineWaitsForTheFirstPaint() {
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+        QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
+        QTest::qWait(100);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!strip->View());
+        form.show();
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
+    }
+};
+
+}  // namespace ipblocks::test
+
+IPBLOCKS_TEST_MAIN(ipblocks::test::BannerTest)
+#include "BannerTest.moc"
