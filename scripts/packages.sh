@@ -4,3 +4,4 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
                 qt6-base-dev qt6-webengine-dev libgl-dev libgl1-mesa-dri
                 fonts-arphic-uming)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2)
+BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3)
