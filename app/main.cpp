@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 #include "IpAddress.h"
+#include "WebBrowser.h"
 
 int main(int argc, char** argv) {
     using namespace ipblocks;
     platform::Application::Prepare();
     platform::Application application(argc, argv);
+    platform::PrepareWindowsForBrowser();
     ui::fmIpaddress = application.CreateForm<ui::TfmIpaddress>();
     return application.Run();
 }

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +15,21 @@
 namespace ipblocks::platform {
 
 namespace {
+
+bool BannerDisabled() {
+    return qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER");
+}
+
+QString FindPlugin() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList folders = {appDir,
+                                 QDir(appDir).filePath(QStringLiteral(IPBLOCKS_PLUGIN_RELDIR))};
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(QStringLiteral(IPBLOCKS_BROWSER_PLUGIN));
+        if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+}
 
 // Loaded once and never unloaded: the engine cannot be torn down and started
 // again within one process.
@@ -34,7 +51,22 @@ BrowserEngine* LoadEngine() {
     return engine;
 }
 
+// Whether an OpenGL context can be made current here: not so over a remote X
+// display without GLX, nor on the offscreen platform.
+bool OpenGLWorks() {
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    surface.create();
+    return context.create() && context.makeCurrent(&surface);
+}
+
 }  // namespace
+
+void PrepareWindowsForBrowser() {
+    if (BannerDisabled() || qEnvironmentVariableIsSet("QT_WIDGETS_RHI") || FindPlugin().isEmpty())
+        return;
+    if (OpenGLWorks()) qputenv("QT_WIDGETS_RHI", "1");
+}
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +92,7 @@ void WebBrowser::paintEvent(QPaintEvent* event) {
 
 void WebBrowser::StartEngine() {
     // IPBLOCKS_NO_BANNER keeps the strip empty and the program off the network.
-    engine_ = qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER") ? nullptr : LoadEngine();
+    engine_ = BannerDisabled() ? nullptr : LoadEngine();
     if (engine_) {
         view_ = engine_->CreateView(this);
         layout()->addWidget(view_);

@@ -21,7 +21,7 @@ python3 scripts/banner-server.py $port docs >/dev/null 2>&1 &
 openbox >/dev/null 2>&1 &
 sleep 0.5
 QT_SCALE_FACTOR=$scale $build/bin/ipblocks >/dev/null 2>&1 &
-# The window is made anew once the browser engine joins it: find it after that.
+# Give the engine time to start and draw the banner.
 sleep 3
 window=\$(xdotool search --sync --onlyvisible --class ipblocks | head -n 1)
 xdotool windowactivate --sync "\$window" type --delay 30 192.168.1.10

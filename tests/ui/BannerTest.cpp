@@ -84,7 +84,12 @@ private slots:
         QCOMPARE(started.count(), 0);
         QVERIFY(!strip->View());
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const WId window = form.winId();
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
+        // The engine's view joins the window as it is: no blink of a new one.
+        QTest::qWait(200);
+        QCOMPARE(form.winId(), window);
     }
 };
 

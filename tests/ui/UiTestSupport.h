@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "Shell.h"
+#include "WebBrowser.h"
 
 namespace ipblocks::test {
 
@@ -62,6 +63,7 @@ private:
     int main(int argc, char** argv) {                    \
         ipblocks::platform::Application::Prepare();      \
         ipblocks::platform::Application app(argc, argv); \
+        ipblocks::platform::PrepareWindowsForBrowser();  \
         QTEST_SET_MAIN_SOURCE_PATH                       \
         TestClass test;                                  \
         return QTest::qExec(&test, argc, argv);          \
