@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace ipblocks::test {
 
-// A one-page HTTP server on 127.0.0.1 that records every request line.
+// An HTTP server on 127.0.0.1 that serves a few pages as text/html and
+// records every request line. Unknown paths get 404.
 class BannerServer : public QObject {
 public:
-    explicit BannerServer(QByteArray page) : page_(std::move(page)) {
+    explicit BannerServer(QByteArray banner)
+        : BannerServer(QHash<QByteArray, QByteArray>{{"/portbanner.asp", banner}}) {}
+
+    explicit BannerServer(QHash<QByteArray, QByteArray> pages) : pages_(std::move(pages)) {
         connect(&server_, &QTcpServer::newConnection, this, &BannerServer::Accept);
         server_.listen(QHostAddress::LocalHost);
     }
 
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
     const QStringList& Requests() const { return requests_; }
+    bool Asked(const QString& requestLine) const { return requests_.contains(requestLine); }
 
 private:
     void Accept() {
@@ -29,16 +35,22 @@ private:
         QByteArray& request = pending_[socket];
         request += socket->readAll();
         if (!request.contains("\r\n\r\n")) return;
-        requests_ << QString::fromLatin1(request.left(request.indexOf("\r\n")));
+        const QByteArray line = request.left(request.indexOf("\r\n"));
+        requests_ << QString::fromLatin1(line);
         pending_.remove(socket);
-        socket->write(
-            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-            QByteArray::number(page_.size()) + "\r\nConnection: close\r\n\r\n" + page_);
+
+        const QByteArray path = line.split(' ').value(1).split('?').value(0);
+        const auto page = pages_.constFind(path);
+        const QByteArray status = page != pages_.cend() ? "200 OK" : "404 Not Found";
+        const QByteArray body = page != pages_.cend() ? *page : QByteArray();
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                      "Content-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
     QTcpServer server_;
-    QByteArray page_;
+    QHash<QByteArray, QByteArray> pages_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QStringList requests_;
 };
