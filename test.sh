@@ -8,9 +8,10 @@ scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build=${BUILD_DIR:-build}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
-# Tests point the banner at servers of their own on 127.0.0.1.
+# Tests point the banner at servers of their own on 127.0.0.1; the program
+# itself looks for its banner on a loopback port that a test serves.
 cmake -S . -B "$build" -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
-      -DMAKER_HOST=127.0.0.1:1 >/dev/null
+      -DMAKER_HOST=127.0.0.1:47811 >/dev/null
 cmake --build "$build"
 
 # Tests get a network of their own with nothing but loopback in it.

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// The tool's line reading and JSON writing: arbitrary bytes as standard
+// input, split as the model splits them; every output line must parse as
+// JSON and give back its input (ill-formed UTF-8 as U+FFFD).
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BlockTable.h"
+#include "Formats.h"
+#include "LineReader.h"
+#include "Models.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// A strict JSON reader: enough to parse one value and pull out the "input"
+// member of the top-level object as code points.
+class Json {
+public:
+    explicit Json(std::string_view text) : text_(text) {}
+
+    bool ParseDocument(std::u32string* input) {
+        input_ = input;
+        depth_ = 0;
+        return Value(true) && (Skip(), pos_ == text_.size());
+    }
+
+private:
+    void Skip() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                       text_[pos_] == '\n' || text_[pos_] == '\r'))
+            ++pos_;
+    }
+    bool Eat(char c) {
+        Skip();
+        if (pos_ < text_.size() && text_[pos_] == c) return ++pos_, true;
+        return false;
+    }
+    bool Value(bool top) {
+        Skip();
+        if (pos_ >= text_.size() || ++depth_ > 16) return false;
+        const char c = text_[pos_];
+        bool ok = false;
+        if (c == '{')
+            ok = Object(top);
+        else if (c == '[')
+            ok = Array();
+        else if (c == '"')
+            ok = String(nullptr);
+        else
+            ok = Literal();
+        --depth_;
+        return ok;
+    }
+    bool Object(bool top) {
+        ++pos_;
+        if (Eat('}')) return true;
+        do {
+            Skip();
+            std::u32string key;
+            if (!String(&key) || !Eat(':')) return false;
+            if (top && key == U"input") {
+                Skip();
+                if (!String(input_)) return false;
+            } else if (!Value(false)) {
+                return false;
+            }
+        } while (Eat(','));
+        return Eat('}');
+    }
+    bool Array() {
+        ++pos_;
+        if (Eat(']')) return true;
+        do {
+            if (!Value(false)) return false;
+        } while (Eat(','));
+        return Eat(']');
+    }
+    bool Literal() {
+        for (std::string_view word : {"true", "false", "null"}) {
+            if (text_.substr(pos_, word.size()) == word) return pos_ += word.size(), true;
+        }
+        return false;
+    }
+    bool String(std::u32string* out) {
+        if (pos_ >= text_.size() || text_[pos_] != '"') return false;
+        ++pos_;
+        std::string raw;
+        while (pos_ < text_.size() && text_[pos_] != '"') {
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                raw.push_back(text_[pos_++]);
+                continue;
+            }
+            if (++pos_ >= text_.size()) return false;
+            const char e = text_[pos_++];
+            const std::string_view simple = "\"\\/bfnrt", meaning = "\"\\/\b\f\n\r\t";
+            if (const auto k = simple.find(e); k != std::string_view::npos) {
+                raw.push_back(meaning[k]);
+            } else if (e == 'u' && pos_ + 4 <= text_.size()) {
+                const unsigned long cp =
+                    std::strtoul(std::string(text_.substr(pos_, 4)).c_str(), nullptr, 16);
+                pos_ += 4;
+                if (cp >= 0x80) return false;  // the writer escapes only control characters
+                raw.push_back(static_cast<char>(cp));
+            } else {
+                return false;
+            }
+        }
+        if (pos_ >= text_.size()) return false;
+        ++pos_;
+        const std::u32string decoded = ipblocks::model::DecodeUtf8(raw);
+        if (decoded.find(U'\xFFFD') != std::u32string::npos &&
+            raw.find("\xEF\xBF\xBD") == std::string::npos) {
+            return false;  // raw bytes that are not UTF-8: not JSON text
+        }
+        if (out) *out = decoded;
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+    std::u32string* input_ = nullptr;
+};
+
+std::vector<std::string> ModelLines(std::string_view input) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : input) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty()) {
+        if (line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const int fd = memfd_create("stdin", 0);
+    Check(fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0);
+    Check(write(fd, data, size) == static_cast<ssize_t>(size) && lseek(fd, 0, SEEK_SET) == 0);
+
+    const std::vector<std::string> expected =
+        ModelLines({reinterpret_cast<const char*>(data), size});
+    ipblocks::cli::LineReader reader(fd, nullptr);
+    std::string_view line;
+    std::size_t count = 0;
+    while (reader.Next(line)) {
+        Check(count < expected.size() && line == expected[count]);
+        ++count;
+
+        std::string out;
+        ipblocks::cli::AppendJson(out, line, ipblocks::BuildBlockTable(line));
+        Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
+        std::u32string input;
+        Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));
+        Check(input == ipblocks::model::DecodeUtf8(line));
+    }
+    Check(count == expected.size());
+    return 0;
+}

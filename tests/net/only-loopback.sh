@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the program for a few seconds under strace, with its banner server on
+# 127.0.0.1, and checks that every inet connection it makes goes there.
+# usage: only-loopback.sh PROGRAM HOST:PORT BANNER_SERVER
+set -euo pipefail
+program=$1 host=${2%:*} port=${2##*:} server=$3
+[[ $host == 127.0.0.1 ]] || { echo "the program must be built with a 127.0.0.1 MAKER_HOST (is $2)"; exit 1; }
+
+work=$(mktemp -d)
+trap 'kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+printf '<!doctype html><body style="background:#00c000">banner</body>\n' >"$work/portbanner.asp"
+python3 "$server" "$port" "$work" 2>"$work/requests" &
+server_pid=$!
+sleep 0.5
+
+QT_QPA_PLATFORM=xcb xvfb-run -a strace -f -qq -e trace=connect -o "$work/trace" \
+    timeout 6 "$program" >/dev/null 2>&1 || true
+
+inet=$(grep -E 'connect\(.*sa_family=AF_INET6?' "$work/trace" || true)
+elsewhere=$(grep -vE "sin_port=htons\($port\), sin_addr=inet_addr\(\"127\.0\.0\.1\"\)" <<<"$inet" | grep . || true)
+echo "inet connections: $(grep -c . <<<"$inet" || true)"
+failed=0
+if [[ -z $inet ]]; then
+    echo "FAIL: the program made no inet connection at all (banner not loaded?)"; failed=1
+fi
+if [[ -n $elsewhere ]]; then
+    echo "FAIL: connections that did not go to 127.0.0.1:$port:"; echo "$elsewhere"; failed=1
+fi
+if ! grep -q 'GET /portbanner.asp' "$work/requests"; then
+    echo "FAIL: the server was not asked for /portbanner.asp"; cat "$work/requests"; failed=1
+fi
+[[ $failed -eq 0 ]] && echo "every inet connection went to 127.0.0.1:$port"
+exit $failed
