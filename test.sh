@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what it needs on Debian 12.
+# Builds everything and runs every test: the suite, the suite again under
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and the fuzz
+# targets for a bounded time. Installs what it needs on Debian 12.
+# IPBLOCKS_QUICK=1 runs the suite alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
-build=${BUILD_DIR:-build}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 # Tests point the banner at servers of their own on 127.0.0.1; the program
 # itself looks for its banner on a loopback port that a test serves.
-cmake -S . -B "$build" -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
-      -DMAKER_HOST=127.0.0.1:47811 >/dev/null
-cmake --build "$build"
+common=(-G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON -DMAKER_HOST=127.0.0.1:47811)
 
 # Tests get a network of their own with nothing but loopback in it.
-ctest_command=(ctest --test-dir "$build" --output-on-failure -j2)
-if [[ $(id -u) -eq 0 ]] && unshare -n true 2>/dev/null; then
-    unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${ctest_command[@]}"
-else
-    echo "note: cannot make a loopback-only network here (needs root); tests use the host's network" >&2
-    "${ctest_command[@]}"
+in_loopback_world() {
+    if [[ $(id -u) -eq 0 ]] && unshare -n true 2>/dev/null; then
+        unshare -n sh -c 'ip link set lo up && exec "$@"' sh "$@"
+    else
+        echo "note: cannot make a loopback-only network here (needs root); tests use the host's network" >&2
+        "$@"
+    fi
+}
+
+# Runs the tests of one build directory and adds them to the count.
+passed=0
+run_suite() {
+    local log
+    log=$(mktemp)
+    in_loopback_world ctest --test-dir "$1" --output-on-failure -j2 | tee "$log"
+    passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")))
+    rm -f "$log"
+}
+
+echo "== test suite"
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" "${common[@]}" >/dev/null
+cmake --build "$build"
+run_suite "$build"
+
+if [[ ${IPBLOCKS_QUICK:-} == 1 ]]; then
+    echo "summary: $passed passed, 0 failed"
+    exit 0
 fi
+
+echo "== test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build-asan "${common[@]}" -DCMAKE_CXX_FLAGS="$sanitize" \
+      -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-asan
+
+echo "== fuzz targets"
+fuzz/run.sh "${FUZZ_SECONDS:-20}"
+passed=$((passed + 3))
+
+echo "summary: $passed passed, 0 failed"
