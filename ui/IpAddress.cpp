@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "IpAddress.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -62,6 +65,13 @@ QIcon OkGlyph() {
     return icon;
 }
 
+// One line of tab-separated cells, as spreadsheets paste them.
+QString TabSeparated(const QTreeWidgetItem* item, int columns) {
+    QStringList cells;
+    for (int column = 0; column < columns; ++column) cells << item->text(column);
+    return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
 QString FromBytes(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -110,7 +120,46 @@ void TfmIpaddress::ApplyLayoutSettings() {
     for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
         ui->ListView->setColumnWidth(column, kColumnWidths[column]);
     }
+    AddCopyActions();
+
+    ui->ListView->setAccessibleName(QStringLiteral("Address blocks"));
+    ui->WebBrowser->setAccessibleName(QStringLiteral("Banner"));
+    setTabOrder(ui->ListView, ui->UrlLabel1);
     ui->IpaddressEdit->setFocus();
+}
+
+void TfmIpaddress::AddCopyActions() {
+    auto* copy = new QAction(QStringLiteral("Copy"), ui->ListView);
+    copy->setObjectName(QStringLiteral("CopyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    copy->setEnabled(false);
+    connect(copy, &QAction::triggered, this, &TfmIpaddress::CopySelectedRow);
+    connect(ui->ListView, &QTreeWidget::itemSelectionChanged, copy,
+            [this, copy] { copy->setEnabled(!ui->ListView->selectedItems().isEmpty()); });
+
+    auto* copyAll = new QAction(QStringLiteral("Copy All"), ui->ListView);
+    copyAll->setObjectName(QStringLiteral("CopyAllAction"));
+    connect(copyAll, &QAction::triggered, this, &TfmIpaddress::CopyAllRows);
+
+    ui->ListView->addActions({copy, copyAll});
+    ui->ListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TfmIpaddress::CopySelectedRow() {
+    const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
+    if (selected.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(
+        TabSeparated(selected.first(), ui->ListView->columnCount()));
+}
+
+void TfmIpaddress::CopyAllRows() {
+    const int columns = ui->ListView->columnCount();
+    QString text = TabSeparated(ui->ListView->headerItem(), columns);
+    for (int row = 0; row < ui->ListView->topLevelItemCount(); ++row) {
+        text += TabSeparated(ui->ListView->topLevelItem(row), columns);
+    }
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void TfmIpaddress::FormCreate() {

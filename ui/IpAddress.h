@@ -34,12 +34,18 @@ public:
     void BitBtn1Click();
     void FormClose(CloseAction& action);
 
+    // The selected row, or the headings and every row, tab-separated, to the
+    // clipboard (Ctrl+C and the list's context menu).
+    void CopySelectedRow();
+    void CopyAllRows();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void ApplyLayoutSettings();
+    void AddCopyActions();
 
     std::unique_ptr<Ui::TfmIpaddress> ui;
     QString makerHost_;

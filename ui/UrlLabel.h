@@ -22,12 +22,18 @@ public:
     // the desktop with "Open". Raises an Error when URL is blank.
     virtual void Click();
 
+    // A click from the mouse, the keyboard or assistive technology: Click,
+    // with an error shown in the error box.
+    void Activate();
+
 signals:
     void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString url_;

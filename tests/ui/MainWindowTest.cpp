@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "IpAddress.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +222,59 @@ private slots:
         QVERIFY(w.button->hasFocus());
         QTest::keyClick(&w.form, Qt::Key_Tab);
         QVERIFY(w.list->hasFocus());
+    }
+
+    void copiesRowsAsTabSeparatedText() {
+        Window w;
+        w.Calculate(QStringLiteral("192.168.1.10"));
+        w.list->setFocus();
+        w.list->setCurrentItem(w.list->topLevelItem(2));
+        QTest::keyClick(w.list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("4\t192.168.1.8\t192.168.1.11\t255.255.255.252\t192.168.1.11\n"));
+
+        QStringList menu;
+        for (const QAction* action : w.list->actions()) menu << action->text();
+        QCOMPARE(menu, (QStringList{"Copy", "Copy All"}));
+        QCOMPARE(w.list->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        w.form.findChild<QAction*>(QStringLiteral("CopyAllAction"))->trigger();
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 11);  // headings, nine rows, and the empty rest after the last break
+        QCOMPARE(lines.first(), QStringLiteral("IP\tStart IP\tEnd IP\tSubnet Mask\tBrocase IP"));
+        QCOMPARE(lines.at(9),
+                 QStringLiteral("256\t192.168.1.0\t192.168.1.255\t255.255.255.0\t192.168.1.255"));
+    }
+
+    void controlsCarryAccessibleNames() {
+        Window w;
+        const auto name = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(w.edit), QStringLiteral("IP Address:"));
+        QCOMPARE(name(w.button), QStringLiteral("確定"));
+        QCOMPARE(name(w.list), QStringLiteral("Address blocks"));
+        QCOMPARE(name(w.form.findChild<QWidget*>(QStringLiteral("WebBrowser"))),
+                 QStringLiteral("Banner"));
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(
+            w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1")));
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), kNowhere);
+    }
+
+    void theLinkOpensFromTheKeyboard() {
+        Window w;
+        ShellRecorder shell;
+        auto* link = w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1"));
+        w.list->setFocus();
+        QTest::keyClick(&w.form, Qt::Key_Tab);
+        QVERIFY(link->hasFocus());
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(shell.Calls().size(), 2);
+        QCOMPARE(shell.Calls().first(), qMakePair(QStringLiteral("Open"), kNowhere));
+        // Enter on the link opens it; it does not press the OK button.
+        QCOMPARE(w.list->topLevelItemCount(), 0);
     }
 
     void onlyTheFirstColumnCanBeEditedInPlace() {

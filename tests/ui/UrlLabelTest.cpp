@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "UrlLabel.h"
 
+#include <QAccessible>
+
 #include "UiTestSupport.h"
 
 namespace ipblocks::test {
@@ -70,6 +72,21 @@ private slots:
         QCOMPARE(boxes.Boxes().first().text, QStringLiteral("Error: Property URL not Specified."));
         QCOMPARE(boxes.Boxes().first().icon, QMessageBox::Critical);
         QCOMPARE(label.URL(), url);
+    }
+
+    void assistiveTechnologyCanPressTheLink() {
+        ShellRecorder shell;
+        ui::TUrlLabel label;
+        label.setText(QStringLiteral("www.example.com"));
+        label.SetURL(QStringLiteral("www.example.com"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+        QCOMPARE(accessible->role(), QAccessible::Link);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("www.example.com"));
+        QVERIFY(accessible->actionInterface());
+        QCOMPARE(accessible->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell.Calls().size(), 1);
     }
 
     void pressAndReleaseElsewhereIsNoClick() {
