@@ -2,7 +2,8 @@
 """Draws the program's pictures as XPM files (palette images Qt reads natively).
 
 ok-glyph.xpm   36 x 18, 16 colours: the OK button's check mark, normal and
-               disabled side by side, on olive that the button draws transparent.
+               disabled side by side, on olive that the button draws transparent;
+               ok-glyph@2x.xpm the same at twice the pixels, for HiDPI screens.
 mainicon.xpm   48 x 48: a text page marked .asc.
 Run it from this folder after changing a drawing; commit its output.
 """
@@ -28,12 +29,13 @@ def write_xpm(path, name, rows, colours):
         out.write("\n".join(lines) + "\n};\n")
 
 
-def check_mark(size=18):
+def check_mark(scale=1):
     """Pixels of a thick check mark: 'g' body, 'd' its darker lower edge."""
+    size = 18 * scale
     cells = [["." for _ in range(size)] for _ in range(size)]
     for y in range(size):
         for x in range(size):
-            px, py = x + 0.5, y + 0.5
+            px, py = (x + 0.5) / scale, (y + 0.5) / scale
             d = min(segment_distance(px, py, 3.5, 9.5, 7.5, 13.5),
                     segment_distance(px, py, 7.5, 13.5, 15.0, 4.0))
             if d < 1.6:
@@ -45,20 +47,23 @@ def check_mark(size=18):
     return cells
 
 
-def ok_glyph():
-    mark = check_mark()
+def ok_glyph(scale=1):
+    """The strip; at scale 2 the same drawing at twice the pixels, for HiDPI."""
+    size = 18 * scale
+    mark = check_mark(scale)
     normal = ["".join(row) for row in mark]
-    disabled = [["." for _ in range(18)] for _ in range(18)]
-    for y in range(18):
-        for x in range(18):
-            if mark[y][x] != "." and y + 1 < 18 and x + 1 < 18:
-                disabled[y + 1][x + 1] = "w"
-    for y in range(18):
-        for x in range(18):
+    disabled = [["." for _ in range(size)] for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            if mark[y][x] != "." and y + scale < size and x + scale < size:
+                disabled[y + scale][x + scale] = "w"  # the emboss's light edge
+    for y in range(size):
+        for x in range(size):
             if mark[y][x] != ".":
                 disabled[y][x] = "s"
-    rows = [normal[y] + "".join(disabled[y]) for y in range(18)]
-    write_xpm("ok-glyph.xpm", "ok_glyph", rows,
+    rows = [normal[y] + "".join(disabled[y]) for y in range(size)]
+    name = "ok-glyph.xpm" if scale == 1 else f"ok-glyph@{scale}x.xpm"
+    write_xpm(name, "ok_glyph", rows,
               {".": OLIVE, "g": "#00C000", "d": "#008000", "s": "#808080", "w": "#FFFFFF"})
 
 
@@ -111,4 +116,5 @@ def main_icon():
 
 
 ok_glyph()
+ok_glyph(2)
 main_icon()

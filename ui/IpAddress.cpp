@@ -52,15 +52,28 @@ QFont LinkFont() {
 }
 
 // The OK glyph: a strip of the normal and the disabled image, olive showing
-// through as transparent.
+// through as transparent. The twice-as-large strip serves HiDPI screens.
 QIcon OkGlyph() {
-    const QPixmap strip(QStringLiteral(":/ipblocks/ok-glyph.xpm"));
     QIcon icon;
     const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled};
-    for (int i = 0; i < 2; ++i) {
-        QPixmap image = strip.copy(i * kGlyphSize, 0, kGlyphSize, kGlyphSize);
-        image.setMask(image.createMaskFromColor(kGlyphTransparent, Qt::MaskInColor));
-        icon.addPixmap(image, modes[i]);
+    for (const auto& [file, scale] :
+         {std::pair{":/ipblocks/ok-glyph.xpm", 1}, {":/ipblocks/ok-glyph@2x.xpm", 2}}) {
+        const QPixmap strip(QString::fromLatin1(file));
+        const int size = kGlyphSize * scale;
+        for (int i = 0; i < 2; ++i) {
+            QPixmap image = strip.copy(i * size, 0, size, size);
+            image.setMask(image.createMaskFromColor(kGlyphTransparent, Qt::MaskInColor));
+            icon.addPixmap(image, modes[i]);
+        }
+    }
+    return icon;
+}
+
+// MAINICON, with larger renderings beside it for HiDPI task bars.
+QIcon WindowIcon() {
+    QIcon icon(QStringLiteral(":/ipblocks/mainicon.xpm"));
+    for (int size : {16, 32, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/ipblocks/icons/%1x%1/ipblocks.png").arg(size));
     }
     return icon;
 }
@@ -102,7 +115,7 @@ void TfmIpaddress::ApplyLayoutSettings() {
                    Qt::WindowCloseButtonHint);
     setFixedSize(548, 399);
     setFont(WindowFont());
-    setWindowIcon(QIcon(QStringLiteral(":/ipblocks/mainicon.xpm")));
+    setWindowIcon(WindowIcon());
     if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
 
     ui->Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);

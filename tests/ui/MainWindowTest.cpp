@@ -203,6 +203,10 @@ private slots:
 
         QCOMPARE(w.button->text(), QStringLiteral("確定"));
         QVERIFY(!w.button->icon().isNull());
+        // Sharp at twice the scale: the glyph and the icon come in larger sizes.
+        QVERIFY(w.button->icon().availableSizes().contains(QSize(36, 36)));
+        QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(48, 48)));
+        QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(256, 256)));
         QCOMPARE(w.form.font().pixelSize(), 13);
 
         QStringList headings;
