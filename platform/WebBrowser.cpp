@@ -35,17 +35,11 @@ QString FindPlugin() {
 // again within one process.
 BrowserEngine* LoadEngine() {
     static BrowserEngine* const engine = []() -> BrowserEngine* {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        const QStringList folders = {appDir,
-                                     QDir(appDir).filePath(QStringLiteral(IPBLOCKS_PLUGIN_RELDIR))};
-        for (const QString& folder : folders) {
-            const QString path = QDir(folder).filePath(QStringLiteral(IPBLOCKS_BROWSER_PLUGIN));
-            if (!QFileInfo::exists(path)) continue;
-            auto* loader = new QPluginLoader(path, QCoreApplication::instance());
-            if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
-            qWarning("ipblocks: cannot load the browser engine: %s",
-                     qPrintable(loader->errorString()));
-        }
+        const QString path = FindPlugin();
+        if (path.isEmpty()) return nullptr;
+        auto* loader = new QPluginLoader(path, QCoreApplication::instance());
+        if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
+        qWarning("ipblocks: cannot load the browser engine: %s", qPrintable(loader->errorString()));
         return nullptr;
     }();
     return engine;
