@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QUrl>
@@ -45,13 +44,12 @@ BrowserEngine* LoadEngine() {
     return engine;
 }
 
-// Whether an OpenGL context can be made current here: not so over a remote X
-// display without GLX, nor on the offscreen platform.
+// Whether OpenGL works here: not so over a remote X display without GLX, nor
+// on the offscreen platform. The application already tried, when it made the
+// context that the engine shares.
 bool OpenGLWorks() {
-    QOpenGLContext context;
-    QOffscreenSurface surface;
-    surface.create();
-    return context.create() && context.makeCurrent(&surface);
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    return shared && shared->isValid();
 }
 
 }  // namespace
