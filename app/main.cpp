@@ -7,7 +7,6 @@ int main(int argc, char** argv) {
     using namespace ipblocks;
     platform::Application::Prepare();
     platform::Application application(argc, argv);
-    platform::PrepareWindowsForBrowser();
     ui::fmIpaddress = application.CreateForm<ui::TfmIpaddress>();
     return application.Run();
 }

@@ -9,9 +9,11 @@
 namespace ipblocks::platform {
 
 void Application::Prepare() {
-    // The browser engine, loaded later from a plugin, shares GL contexts with
-    // the window; Qt requires this before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing here draws with OpenGL, the banner included (it composites in
+    // software). Without this, the banner's engine asking whether OpenGL is
+    // there would load GLX and Mesa: some 35 MB.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     // Chromium refuses to run as root with its sandbox on; keep the sandbox
     // for everyone else.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {

@@ -11,6 +11,9 @@
 
 #include "BrowserEngine.h"
 
+// Exported by Qt Gui, declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace ipblocks::platform {
 
 namespace {
@@ -30,12 +33,23 @@ QString FindPlugin() {
     return {};
 }
 
+// The engine reads the format of the application's shared GL context as it
+// loads, and warns when there is none. It draws in software here, so it gets
+// a context that is never created: no GL is loaded for it.
+void GiveEngineASharedContext() {
+    if (QOpenGLContext::globalShareContext()) return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+}
+
 // Loaded once and never unloaded: the engine cannot be torn down and started
 // again within one process.
 BrowserEngine* LoadEngine() {
     static BrowserEngine* const engine = []() -> BrowserEngine* {
         const QString path = FindPlugin();
         if (path.isEmpty()) return nullptr;
+        GiveEngineASharedContext();
         auto* loader = new QPluginLoader(path, QCoreApplication::instance());
         if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
         qWarning("ipblocks: cannot load the browser engine: %s", qPrintable(loader->errorString()));
@@ -44,21 +58,7 @@ BrowserEngine* LoadEngine() {
     return engine;
 }
 
-// Whether OpenGL works here: not so over a remote X display without GLX, nor
-// on the offscreen platform. The application already tried, when it made the
-// context that the engine shares.
-bool OpenGLWorks() {
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    return shared && shared->isValid();
-}
-
 }  // namespace
-
-void PrepareWindowsForBrowser() {
-    if (BannerDisabled() || qEnvironmentVariableIsSet("QT_WIDGETS_RHI") || FindPlugin().isEmpty())
-        return;
-    if (OpenGLWorks()) qputenv("QT_WIDGETS_RHI", "1");
-}
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);

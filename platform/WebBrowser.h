@@ -8,12 +8,6 @@ namespace ipblocks::platform {
 
 class BrowserEngine;
 
-// Call after the application object exists and before the first window. When
-// the engine can run here, windows are made for GL compositing from the
-// start: otherwise the window is destroyed and made anew, blinking, the moment
-// the engine's view joins it.
-void PrepareWindowsForBrowser();
-
 // The embedded web browser. Until the window has painted once it is an empty
 // strip: the engine is loaded right after the first paint, so that it never
 // delays the window. Addresses given before then are loaded once it is up.

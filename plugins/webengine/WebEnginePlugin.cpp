@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WebEnginePlugin.h"
 
+#include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -114,9 +116,20 @@ private:
     QWebEngineProfile* profile_;
 };
 
+// Qt Quick, which the view draws through, renders in software here: on GL
+// the window it joins would have to become GL too, and Qt makes that window
+// anew, blinking, or the whole program would pay for GL before its first
+// paint. A banner strip does not need the GPU.
+void DrawInSoftware() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine then lists its whole set-up on every start, at info level.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 }  // namespace
 
 QWidget* WebEnginePlugin::CreateView(QWidget* parent) {
+    DrawInSoftware();
     return new BannerView(parent);
 }
 

@@ -63,7 +63,6 @@ private:
     int main(int argc, char** argv) {                    \
         ipblocks::platform::Application::Prepare();      \
         ipblocks::platform::Application app(argc, argv); \
-        ipblocks::platform::PrepareWindowsForBrowser();  \
         QTEST_SET_MAIN_SOURCE_PATH                       \
         TestClass test;                                  \
         return QTest::qExec(&test, argc, argv);          \
