@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -51,6 +52,14 @@ QFont LinkFont() {
     return font;
 }
 
+// A picture of a known format. Left to guess, Qt loads every image format
+// plugin first, milliseconds before the first paint.
+QPixmap Picture(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 // The OK glyph: a strip of the normal and the disabled image, olive showing
 // through as transparent. The twice-as-large strip serves HiDPI screens.
 QIcon OkGlyph() {
@@ -58,7 +67,7 @@ QIcon OkGlyph() {
     const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled};
     for (const auto& [file, scale] :
          {std::pair{":/ipblocks/ok-glyph.xpm", 1}, {":/ipblocks/ok-glyph@2x.xpm", 2}}) {
-        const QPixmap strip(QString::fromLatin1(file));
+        const QPixmap strip = Picture(QString::fromLatin1(file), "XPM");
         const int size = kGlyphSize * scale;
         for (int i = 0; i < 2; ++i) {
             QPixmap image = strip.copy(i * size, 0, size, size);
@@ -69,11 +78,13 @@ QIcon OkGlyph() {
     return icon;
 }
 
-// MAINICON, with larger renderings beside it for HiDPI task bars.
+// MAINICON, with renderings beside it for task bars at other sizes and
+// scales. The launcher's larger icons come from the icon theme.
 QIcon WindowIcon() {
-    QIcon icon(QStringLiteral(":/ipblocks/mainicon.xpm"));
-    for (int size : {16, 32, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/ipblocks/icons/%1x%1/ipblocks.png").arg(size));
+    QIcon icon(Picture(QStringLiteral(":/ipblocks/mainicon.xpm"), "XPM"));
+    for (int size : {16, 32, 64, 128}) {
+        icon.addPixmap(
+            Picture(QStringLiteral(":/ipblocks/icons/%1x%1/ipblocks.png").arg(size), "PNG"));
     }
     return icon;
 }

@@ -206,7 +206,7 @@ private slots:
         // Sharp at twice the scale: the glyph and the icon come in larger sizes.
         QVERIFY(w.button->icon().availableSizes().contains(QSize(36, 36)));
         QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(48, 48)));
-        QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(256, 256)));
+        QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(128, 128)));
         QCOMPARE(w.form.font().pixelSize(), 13);
 
         QStringList headings;
