@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -34,19 +35,32 @@ public:
     }
 };
 
+// The families of `wanted` that are installed, in order; all of them when
+// none is. Each missing family would cost Qt a fontconfig fallback search
+// before the first paint, some milliseconds apiece.
+QStringList Installed(const QStringList& wanted) {
+    const QStringList installed = QFontDatabase::families();
+    QStringList found;
+    for (const QString& family : wanted) {
+        if (installed.contains(family, Qt::CaseInsensitive)) found << family;
+    }
+    return found.isEmpty() ? wanted : found;
+}
+
 QFont WindowFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("細明體"), QStringLiteral("MingLiU"),
-                      QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing HK"),
-                      QStringLiteral("Noto Serif CJK TC")});
+    font.setFamilies(Installed({QStringLiteral("細明體"), QStringLiteral("MingLiU"),
+                                QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing HK"),
+                                QStringLiteral("Noto Serif CJK TC")}));
     font.setPixelSize(13);
     return font;
 }
 
 QFont LinkFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        Installed({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans")}));
     font.setPixelSize(11);
     font.setUnderline(true);
     return font;

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +209,11 @@ private slots:
         QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(48, 48)));
         QVERIFY(w.form.windowIcon().availableSizes().contains(QSize(128, 128)));
         QCOMPARE(w.form.font().pixelSize(), 13);
+        // The Ming face itself, or its free look-alike that the scripts install.
+        const QStringList ming = {QStringLiteral("細明體"), QStringLiteral("MingLiU"),
+                                  QStringLiteral("AR PL UMing TW")};
+        QVERIFY2(ming.contains(QFontInfo(w.form.font()).family()),
+                 qPrintable(QFontInfo(w.form.font()).family()));
 
         QStringList headings;
         QList<int> widths;
