@@ -23,10 +23,13 @@ printf '<!doctype html><body style="margin:0;background:#00c000"></body>\n' >"$w
 cat >"$work/inner.sh" <<INNER
 python3 scripts/banner-server.py $port "$work" >/dev/null 2>&1 &
 sleep 0.3
-watch() { "$bin/xwatch" --banner-at 274,345 --banner-colour 00c000 -- "\$@" 2>/dev/null || echo "-1 -1 0 0 0 0 0"; }
+# The browser's helpers outlive their program by a moment; the next program
+# must not start while they still take the CPU.
+settle() { for i in \$(seq 50); do pgrep -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
+watch() { "$bin/xwatch" --banner-at 274,345 --banner-colour 00c000 -- "\$@" 2>/dev/null || echo "-1 -1 0 0 0 0 0"; settle; }
 for run in \$(seq 0 $runs); do
     echo "ipblocks \$run \$(watch "$bin/ipblocks")"
-    echo "floor \$run \$("$bin/xwatch" -- "$bin/bench_floor" 2>/dev/null)"
+    echo "floor \$run \$("$bin/xwatch" -- "$bin/bench_floor" 2>/dev/null)"; settle
     echo "default \$run \$(watch "$bin/bench_default_embedding" http://127.0.0.1:$port/portbanner.asp)"
 done
 kill %1

@@ -5,5 +5,5 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
                 fonts-arphic-uming)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 dpkg-dev desktop-file-utils appstream
                at-spi2-core python3-pyatspi dbus-daemon)
-BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3)
+BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
