@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The banner strip with the real browser engine, against servers on 127.0.0.1.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -30,6 +32,21 @@ QColor StripColour(const ui::TfmIpaddress& form) {
     return pixel.pixelColor(0, 0);
 }
 
+// OpenGL drivers mapped into this process: GLX and EGL vendor libraries,
+// DRI drivers, and the LLVM they compile with.
+QStringList OpenGLDriversLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable /proc/self/maps")};
+    static const QRegularExpression driver(
+        QStringLiteral("/(libGLX_\\w+|libEGL_\\w+|\\w+_dri|libgallium|libLLVM)[^/]*$"));
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QRegularExpressionMatch match = driver.match(QString::fromUtf8(line));
+        if (match.hasMatch() && !found.contains(match.captured(0))) found << match.captured(0);
+    }
+    return found;
+}
+
 }  // namespace
 
 class BannerTest : public QObject {
@@ -45,6 +62,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().isEmpty(), kEngineTimeoutMs);
         QCOMPARE(server.Requests().first(), QStringLiteral("GET /portbanner.asp HTTP/1.1"));
         QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
+        // Composited in software: no GL driver was loaded for it (some 35 MB).
+        QCOMPARE(OpenGLDriversLoaded(), QStringList());
 
         // Nothing else is fetched: the favicon the page names stays unasked for.
         QTest::qWait(500);
