@@ -15,7 +15,7 @@ OPENER
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
        IPBLOCKS_NO_BANNER=1 QT_QPA_PLATFORM=xcb
-xvfb-run -a dbus-run-session -- sh -c '
+"$here/../with-xvfb.sh" dbus-run-session -- sh -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     sleep 1
     exec /usr/bin/python3 "$0" "$1" "$2"' "$here/atspi-test.py" "$program" "$work/opened"

@@ -13,7 +13,7 @@ python3 "$server" "$port" "$work" 2>"$work/requests" &
 server_pid=$!
 sleep 0.5
 
-QT_QPA_PLATFORM=xcb xvfb-run -a strace -f -qq -e trace=connect -o "$work/trace" \
+QT_QPA_PLATFORM=xcb "$(dirname "$0")/../with-xvfb.sh" strace -f -qq -e trace=connect -o "$work/trace" \
     timeout 6 "$program" >/dev/null 2>&1 || true
 
 inet=$(grep -E 'connect\(.*sa_family=AF_INET6?' "$work/trace" || true)
