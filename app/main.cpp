@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 #include "IpAddress.h"
-#include "WebBrowser.h"
 
 int main(int argc, char** argv) {
     using namespace ipblocks;

@@ -30,8 +30,7 @@ Application::~Application() {
 
 QString Application::TitleFromExecutable(const QString& path) {
     QString name = QFileInfo(path).fileName();
-    name.truncate(name.indexOf(QLatin1Char('.')) < 0 ? name.size()
-                                                     : name.indexOf(QLatin1Char('.')));
+    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
     return name.left(1) + name.mid(1).toLower();
 }
 

@@ -9,7 +9,6 @@
 
 #include "Application.h"
 #include "Shell.h"
-#include "WebBrowser.h"
 
 namespace ipblocks::test {
 
