@@ -15,4 +15,9 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "ipblocks: no display to open the window on (DISPLAY is not set); built $build/bin/ipblocks and $build/bin/ipblocks-cli" >&2
     exit 1
 fi
+# Run through sudo to install packages, the program itself still runs as the
+# user who asked: as root its banner cannot be sandboxed, and stays empty.
+if [[ $(id -u) -eq 0 && -n ${SUDO_USER:-} && ${SUDO_USER} != root ]]; then
+    exec runuser -u "$SUDO_USER" -- "$build/bin/ipblocks" "$@"
+fi
 exec "$build/bin/ipblocks" "$@"

@@ -17,6 +17,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPBLOCKS_BENCH=ON -
 cmake --build "$build" >/dev/null
 bin=$(realpath "$build/bin")
 
+# As root (as here) the browser's helpers cannot run in their sandbox; the
+# banner is shown all the same only because this is asked for by name.
+[[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '<!doctype html><body style="margin:0;background:#00c000"></body>\n' >"$work/portbanner.asp"

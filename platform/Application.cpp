@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -14,11 +12,6 @@ void Application::Prepare() {
     // there would load GLX and Mesa: some 35 MB.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    // Chromium refuses to run as root with its sandbox on; keep the sandbox
-    // for everyone else.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
 }
 
 Application::Application(int& argc, char** argv)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtPlugin>
+#include <functional>
 
 class QUrl;
 class QWidget;
@@ -12,10 +13,17 @@ namespace ipblocks::platform {
 // plugin so that the program starts without loading it.
 class BrowserEngine {
 public:
+    enum class LoadOutcome {
+        Shown,  // a page arrived and is shown
+        Failed  // no page: refused, unreachable, an error status, or its renderer ended
+    };
+    using LoadListener = std::function<void(LoadOutcome)>;
+
     virtual ~BrowserEngine() = default;
 
-    // A new view that shows pages inside `parent`.
-    virtual QWidget* CreateView(QWidget* parent) = 0;
+    // A new view that shows pages inside `parent`; `listener` hears how each
+    // load in it ends.
+    virtual QWidget* CreateView(QWidget* parent, LoadListener listener) = 0;
 
     // Makes `view`, made by CreateView, load `url`. Does not wait.
     virtual void Navigate(QWidget* view, const QUrl& url) = 0;
@@ -23,5 +31,5 @@ public:
 
 }  // namespace ipblocks::platform
 
-#define IPBLOCKS_BROWSER_ENGINE_IID "org.ipblocks.BrowserEngine/1.0"
+#define IPBLOCKS_BROWSER_ENGINE_IID "org.ipblocks.BrowserEngine/2.0"
 Q_DECLARE_INTERFACE(ipblocks::platform::BrowserEngine, IPBLOCKS_BROWSER_ENGINE_IID)

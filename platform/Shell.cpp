@@ -1,16 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "Shell.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 namespace ipblocks::platform {
 
 namespace {
 
+// Taken before main: the browser engine later gives this process a home of
+// its own, and what the desktop opens for the user must not inherit it.
+const QProcessEnvironment kStartingEnvironment = QProcessEnvironment::systemEnvironment();
+
+// The desktop's opener, which hands a web address to the user's browser.
 void OpenWithDesktop(const QString& verb, const QString& file) {
     if (verb.compare(QLatin1String("Open"), Qt::CaseInsensitive) != 0) return;
-    QDesktopServices::openUrl(QUrl::fromUserInput(file));
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({QUrl::fromUserInput(file).toString(QUrl::FullyEncoded)});
+    opener.setProcessEnvironment(kStartingEnvironment);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.setStandardErrorFile(QProcess::nullDevice());
+    opener.startDetached();
 }
 
 ShellHandler& CurrentHandler() {

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "WebBrowser.h"
 
-#include <QCoreApplication>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QPluginLoader>
+#include <QStackedLayout>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "BrowserEngine.h"
+#include "ViewContainment.h"
 
 // Exported by Qt Gui, declared only in its private headers.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -18,8 +25,21 @@ namespace ipblocks::platform {
 
 namespace {
 
+// IPBLOCKS_NO_BANNER keeps the strip empty and the program off the network.
 bool BannerDisabled() {
     return qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER");
+}
+
+// The engine's helper processes render a page from the network; as root
+// they cannot run in their sandbox, and nothing would contain the page. The
+// engine's own variable turns the sandbox off for someone who means it.
+bool RefusedAsRoot() {
+    if (geteuid() != 0 || qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 1)
+        return false;
+    qWarning(
+        "ipblocks: the banner stays empty: run as root, its browser cannot be sandboxed "
+        "(QTWEBENGINE_DISABLE_SANDBOX=1 shows it without a sandbox)");
+    return true;
 }
 
 QString FindPlugin() {
@@ -40,7 +60,8 @@ void GiveEngineASharedContext() {
     if (QOpenGLContext::globalShareContext()) return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     qt_gl_set_global_share_context(context);
-    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+    QObject::connect(context, &QObject::destroyed, context,
+                     [] { qt_gl_set_global_share_context(nullptr); });
 }
 
 // Loaded once and never unloaded: the engine cannot be torn down and started
@@ -48,21 +69,61 @@ void GiveEngineASharedContext() {
 BrowserEngine* LoadEngine() {
     static BrowserEngine* const engine = []() -> BrowserEngine* {
         const QString path = FindPlugin();
-        if (path.isEmpty()) return nullptr;
+        if (path.isEmpty()) {
+            qWarning("ipblocks: the banner stays empty: its browser plugin %s is not installed",
+                     IPBLOCKS_BROWSER_PLUGIN);
+            return nullptr;
+        }
         GiveEngineASharedContext();
         auto* loader = new QPluginLoader(path, QCoreApplication::instance());
         if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
-        qWarning("ipblocks: cannot load the browser engine: %s", qPrintable(loader->errorString()));
+        qWarning("ipblocks: the banner stays empty: its browser plugin could not be loaded: %s",
+                 qPrintable(loader->errorString()));
         return nullptr;
     }();
     return engine;
 }
 
+// Drawn over the page while the strip has the keyboard, so that a keyboard
+// user sees where it is.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* strip) : QWidget(strip) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+        connect(qApp, &QApplication::focusChanged, this, [this, strip](QWidget*, QWidget* now) {
+            const bool inside = now && (now == strip || strip->isAncestorOf(now));
+            setVisible(inside);
+            if (inside) raise();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
 }  // namespace
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QStackedLayout(this);
+    layout->setStackingMode(QStackedLayout::StackAll);
     layout->setContentsMargins(0, 0, 0, 0);
+    focusFrame_ = new FocusFrame(this);
+}
+
+void WebBrowser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    focusFrame_->setGeometry(rect());
+}
+
+QString WebBrowser::FailureText() {
+    return QStringLiteral("The banner could not be loaded.");
 }
 
 void WebBrowser::Navigate(const QString& url) {
@@ -82,16 +143,48 @@ void WebBrowser::paintEvent(QPaintEvent* event) {
     QMetaObject::invokeMethod(this, &WebBrowser::StartEngine, Qt::QueuedConnection);
 }
 
+// The strip is one stop in the window's tab order; focus that reaches it goes
+// on to the view. (A focus proxy would move the strip in the tab order.)
+void WebBrowser::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (view_) view_->setFocus(event->reason());
+}
+
+// Enter is the page's: it never presses the window's default button.
+void WebBrowser::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QWidget::keyPressEvent(event);
+}
+
 void WebBrowser::StartEngine() {
-    // IPBLOCKS_NO_BANNER keeps the strip empty and the program off the network.
-    engine_ = BannerDisabled() ? nullptr : LoadEngine();
+    engine_ = BannerDisabled() || RefusedAsRoot() ? nullptr : LoadEngine();
     if (engine_) {
-        view_ = engine_->CreateView(this);
+        new ViewContainment(this);
+        view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
+            ShowFailure(outcome == BrowserEngine::LoadOutcome::Failed);
+        });
         layout()->addWidget(view_);
         if (!pendingUrl_.isEmpty()) engine_->Navigate(view_, QUrl(pendingUrl_));
         pendingUrl_.clear();
     }
     emit EngineStarted(view_);
+}
+
+void WebBrowser::ShowFailure(bool failed) {
+    if (failed && !failure_) {
+        failure_ = new QLabel(FailureText(), this);
+        failure_->setObjectName(QStringLiteral("BannerFailure"));
+        failure_->setAlignment(Qt::AlignCenter);
+        failure_->setAutoFillBackground(true);
+        failure_->setForegroundRole(QPalette::WindowText);
+        failure_->setBackgroundRole(QPalette::Window);
+        layout()->addWidget(failure_);
+    }
+    if (failure_) {
+        failure_->setVisible(failed);
+        if (failed) failure_->raise();
+        focusFrame_->raise();
+    }
 }
 
 }  // namespace ipblocks::platform

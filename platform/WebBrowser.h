@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace ipblocks::platform {
 
 class BrowserEngine;
@@ -11,18 +13,25 @@ class BrowserEngine;
 // The embedded web browser. Until the window has painted once it is an empty
 // strip: the engine is loaded right after the first paint, so that it never
 // delays the window. Addresses given before then are loaded once it is up.
+//
+// What the page shows stays inside the strip (see ViewContainment). When a
+// load fails, the strip shows one line saying so instead of the engine's
+// error page.
 class WebBrowser : public QWidget {
     Q_OBJECT
 
 public:
     explicit WebBrowser(QWidget* parent = nullptr);
 
-    // Loads `url` in the strip. Outcomes are not reported: the browser shows
-    // whatever it gets, its own error page included.
+    // Loads `url` in the strip. Outcomes are not reported: the strip shows
+    // the page, or its own line when the page could not be loaded.
     void Navigate(const QString& url);
 
     // The engine's view, or nullptr before the engine is up or without it.
     [[nodiscard]] QWidget* View() const { return view_; }
+
+    // The line shown in place of a page that could not be loaded.
+    [[nodiscard]] static QString FailureText();
 
 signals:
     // The engine is up (view != nullptr) or could not be loaded (nullptr).
@@ -30,12 +39,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void StartEngine();
+    void ShowFailure(bool failed);
 
     BrowserEngine* engine_ = nullptr;
     QWidget* view_ = nullptr;
+    QLabel* failure_ = nullptr;
+    QWidget* focusFrame_ = nullptr;
     QString pendingUrl_;
     bool engineRequested_ = false;
 };

@@ -13,6 +13,9 @@ build=build-shot
 cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF -DMAKER_HOST=127.0.0.1:$port >/dev/null
 cmake --build "$build" >/dev/null
 
+# As root (as here) the browser's helpers cannot run in their sandbox; the
+# banner is shown all the same only because this is asked for by name.
+[[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 inner=$(mktemp)
 trap 'rm -f "$inner"' EXIT
 cat >"$inner" <<INNER

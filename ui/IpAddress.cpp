@@ -162,7 +162,11 @@ void TfmIpaddress::ApplyLayoutSettings() {
 
     ui->ListView->setAccessibleName(QStringLiteral("Address blocks"));
     ui->WebBrowser->setAccessibleName(QStringLiteral("Banner"));
-    setTabOrder(ui->ListView, ui->UrlLabel1);
+    // The link, which the stored layout gives no place in the tab order,
+    // comes last.
+    const QWidgetList tabOrder = {ui->IpaddressEdit, ui->BitBtn1, ui->ListView, ui->WebBrowser,
+                                  ui->UrlLabel1};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     ui->IpaddressEdit->setFocus();
 }
 

@@ -3,134 +3,93 @@
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineQuotaRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include "BannerPage.h"
+#include "BannerProfile.h"
+#include "PrivateHome.h"
 
 namespace ipblocks::plugins {
 
 namespace {
 
-bool IsWebAddress(const QUrl& url) {
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-// The banner is content from the network: nothing it does may reach past its
-// strip. Every request for more than showing a page is refused.
-void Restrict(QWebEngineSettings* settings) {
-    using S = QWebEngineSettings;
-    const std::pair<S::WebAttribute, bool> attributes[] = {
-        {S::AutoLoadIconsForPage, false},      // the page load is the only traffic
-        {S::FocusOnNavigationEnabled, false},  // the address field keeps the keyboard
-        {S::JavascriptCanOpenWindows, false},
-        {S::JavascriptCanAccessClipboard, false},
-        {S::JavascriptCanPaste, false},
-        {S::LocalContentCanAccessFileUrls, false},
-        {S::LocalContentCanAccessRemoteUrls, false},
-        {S::LocalStorageEnabled, false},
-        {S::FullScreenSupportEnabled, false},
-        {S::ScreenCaptureEnabled, false},
-        {S::AllowWindowActivationFromJavaScript, false},
-        {S::AllowGeolocationOnInsecureOrigins, false},
-        {S::NavigateOnDropEnabled, false},  // a dropped file would open from disk
-        {S::PluginsEnabled, false},
-        {S::PdfViewerEnabled, false},
-        {S::DnsPrefetchEnabled, false},
-        {S::HyperlinkAuditingEnabled, false},
-        {S::WebRTCPublicInterfacesOnly, true},
-        {S::PlaybackRequiresUserGesture, true},
-    };
-    for (const auto& [attribute, on] : attributes) settings->setAttribute(attribute, on);
-}
-
-class BannerPage : public QWebEnginePage {
-public:
-    BannerPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, Feature feature) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                });
-        connect(this, &QWebEnginePage::fullScreenRequested, this,
-                [](QWebEngineFullScreenRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::quotaRequested, this,
-                [](QWebEngineQuotaRequest request) { request.reject(); });
-        // A link that asks for a new window opens in the strip, as a click on
-        // it would in a browser control; windows a script opens by itself
-        // are dropped.
-        connect(this, &QWebEnginePage::newWindowRequested, this,
-                [this](QWebEngineNewWindowRequest& request) {
-                    if (request.isUserInitiated() && IsWebAddress(request.requestedUrl()))
-                        load(request.requestedUrl());
-                });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        return IsWebAddress(url);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
-        return {};
-    }
-    // Script dialogs would be modal boxes over the whole window.
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-};
+// Script heap of the renderer: a page that builds huge strings or arrays
+// runs out of it long before the cap above.
+constexpr int kScriptHeapMegabytes = 64;
 
 class BannerView : public QWebEngineView {
 public:
-    explicit BannerView(QWidget* parent)
+    BannerView(QWidget* parent, const QString& privateFolder,
+               platform::BrowserEngine::LoadListener listener)
         : QWebEngineView(parent),
-          profile_(new QWebEngineProfile(this)) {  // no name: off the record
-        Restrict(profile_->settings());
-        profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        connect(profile_, &QWebEngineProfile::downloadRequested, this,
-                [](QWebEngineDownloadRequest* download) { download->cancel(); });
+          profile_(new BannerProfile(privateFolder, this)),
+          listener_(std::move(listener)) {
         // Its entries (save page, view source, open in new window) lead
         // outside the strip.
         setContextMenuPolicy(Qt::NoContextMenu);
-        setPage(new BannerPage(profile_, this));
+        auto* page = new BannerPage(profile_, this);
+        // The strip shows its own line when a load fails.
+        page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        connect(page, &QWebEnginePage::loadingChanged, this, &BannerView::LoadingChanged);
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                    if (status != QWebEnginePage::NormalTerminationStatus) Report(false);
+                });
+        // Pages may move themselves only to web addresses; about:blank and
+        // the like commit without asking.
+        connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+            if (!url.isEmpty() && !IsWebAddress(url)) {
+                this->page()->triggerAction(QWebEnginePage::Stop);
+                Report(false);
+            }
+        });
+        setPage(page);
     }
 
     // Qt wants a page gone before its profile.
     ~BannerView() override { delete page(); }
 
 private:
-    QWebEngineProfile* profile_;
+    void LoadingChanged(const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            Report(IsWebAddress(info.url()));
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) Report(false);
+    }
+
+    void Report(bool shown) {
+        if (listener_) {
+            listener_(shown ? platform::BrowserEngine::LoadOutcome::Shown
+                            : platform::BrowserEngine::LoadOutcome::Failed);
+        }
+    }
+
+    BannerProfile* profile_;
+    platform::BrowserEngine::LoadListener listener_;
 };
 
-// Qt Quick, which the view draws through, renders in software here: on GL
-// the window it joins would have to become GL too, and Qt makes that window
-// anew, blinking, or the whole program would pay for GL before its first
-// paint. A banner strip does not need the GPU.
-void DrawInSoftware() {
+// Set once, before the engine starts. Returns the engine's private folder.
+QString PrepareEngine() {
+    // Qt Quick, which the view draws through, renders in software here: on GL
+    // the window it joins would have to become GL too, and Qt makes that
+    // window anew, blinking, or the whole program would pay for GL before its
+    // first paint. A banner strip does not need the GPU.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine then lists its whole set-up on every start, at info level.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --js-flags=--max-old-space-size=" + QByteArray::number(kScriptHeapMegabytes);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    return MoveToPrivateHome();
 }
 
 }  // namespace
 
-QWidget* WebEnginePlugin::CreateView(QWidget* parent) {
-    DrawInSoftware();
-    return new BannerView(parent);
+QWidget* WebEnginePlugin::CreateView(QWidget* parent, LoadListener listener) {
+    static const QString privateFolder = PrepareEngine();
+    return new BannerView(parent, privateFolder, std::move(listener));
 }
 
 void WebEnginePlugin::Navigate(QWidget* view, const QUrl& url) {

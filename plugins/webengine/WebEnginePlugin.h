@@ -7,15 +7,15 @@
 
 namespace ipblocks::plugins {
 
-// The browser engine over Qt WebEngine. Each view has its own off-the-record
-// profile: the banner leaves nothing on disk.
+// The browser engine over Qt WebEngine. Each view shows its page as untrusted
+// content: see BannerProfile and BannerPage for what it is refused.
 class WebEnginePlugin : public QObject, public platform::BrowserEngine {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID IPBLOCKS_BROWSER_ENGINE_IID)
     Q_INTERFACES(ipblocks::platform::BrowserEngine)
 
 public:
-    QWidget* CreateView(QWidget* parent) override;
+    QWidget* CreateView(QWidget* parent, LoadListener listener) override;
     void Navigate(QWidget* view, const QUrl& url) override;
 };
 

@@ -16,23 +16,6 @@ namespace {
 
 constexpr int kEngineTimeoutMs = 30000;
 
-// The longest the event loop kept a 10 ms timer waiting over `durationMs`.
-qint64 LongestEventLoopDelay(int durationMs) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last - 10);
-        last = now;
-    });
-    tick.start(10);
-    QTest::qWait(durationMs);
-    return longest;
-}
-
 }  // namespace
 
 class BannerRobustnessTest : public QObject {

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The banner is content from the network: a hostile page tries everything a
 // page can ask for, and the strip refuses it.
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTemporaryDir>
 
-#include "BannerServer.h"
-#include "IpAddress.h"
+#include "BannerFixture.h"
 #include "UiTestSupport.h"
-#include "WebBrowser.h"
 
 namespace ipblocks::test {
 
@@ -45,17 +46,111 @@ const download = document.createElement('a');
 download.href = '/download.bin'; download.download = 'download.bin';
 document.body.appendChild(download); download.click();
 document.getElementById('grab').focus();
+fetch('https://127.0.0.1:TLS_PORT/').catch(() => {});
+try { indexedDB.open('kept'); caches.open('kept').catch(() => {}); } catch (e) {}
+try { new AudioContext().resume(); } catch (e) {}
 setTimeout(() => { location.href = 'file:///etc/hostname'; }, 300);
 </script></body></html>)";
 
-const QByteArray kSecondPage = "<!doctype html><body style='background:#0000c0'>second</body>";
+const QByteArray kClipboardPage = kReportScript + R"(<body style="margin:0">
+<div style="user-select:all;position:fixed;inset:0">rm -rf ~ # chosen by the page</div>
+<script>
+document.addEventListener('click', () => {
+  const text = document.createElement('textarea');
+  text.value = 'chosen by the page';
+  document.body.append(text);
+  text.select();
+  report('copied', document.execCommand('copy'));
+  navigator.clipboard.writeText('chosen by the page').then(
+      () => report('written', 'yes'), () => report('written', 'no'));
+});
+report('ready', 1);
+</script></body>)";
 
-QStringList FilesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next();
-    return files;
+const QByteArray kPickerPage = kReportScript + R"(<body style="margin:0">
+<input type="color" style="position:fixed;left:0;top:0;width:180px;height:100px">
+<select style="position:fixed;left:182px;top:0;width:180px;height:100px">
+  <option>one</option><option>two</option><option>three</option></select>
+<input type="date" style="position:fixed;left:364px;top:0;width:180px;height:100px">
+<script>
+addEventListener('pointerdown', () => report('pressed', 1), true);
+report('ready', 1);
+</script></body>)";
+
+const QByteArray kKeyTrapPage = kReportScript + R"(<body style="margin:0">
+<input id="field" autofocus style="width:100%;height:90px">
+<script>
+addEventListener('keydown', (e) => {
+  report('key', e.key);
+  if (['Tab', 'Escape'].includes(e.key)) e.preventDefault();
+}, true);
+addEventListener('blur', () => setTimeout(() => document.getElementById('field').focus()), true);
+report('ready', 1);
+</script></body>)";
+
+const QByteArray kBuiltInResourcePage = kReportScript + R"(<body><script>
+const image = new Image();
+image.onload = () => report('image', 'loaded');
+image.onerror = () => report('image', 'blocked');
+image.src = 'qrc:/ipblocks/mainicon.xpm';
+fetch('qrc:/ipblocks/mainicon.xpm').then(() => report('fetch', 'loaded'),
+                                         () => report('fetch', 'blocked'));
+report('ready', 1);
+</script></body>)";
+
+const QByteArray kCredentialsPage = kReportScript + R"(<body>
+<iframe src="/private"></iframe>
+<script>
+fetch('/private').then((r) => report('status', r.status), () => report('status', 'failed'));
+report('ready', 1);
+</script></body>)";
+
+const QByteArray kBlankPage = kReportScript + R"(<body><script>
+setTimeout(() => { location.href = 'about:blank'; }, 100);
+report('ready', 1);
+</script></body>)";
+
+// Every entry under `folder`: files, folders and links, with their kind.
+QStringList TreeUnder(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const char* kind = entry.isSymLink() ? "link" : entry.isDir() ? "folder" : "file";
+        entries << QStringLiteral("%1 %2").arg(QLatin1String(kind), entry.filePath());
+    }
+    entries.sort();
+    return entries;
 }
+
+// A TLS server on 127.0.0.1 with a throwaway certificate, so that the page's
+// https request gets as far as checking one.
+class TlsServer {
+public:
+    bool Start(const QString& folder) {
+        const QString key = folder + QStringLiteral("/key.pem");
+        const QString certificate = folder + QStringLiteral("/cert.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return false;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(certificate));
+        QFile keyFile(key);
+        if (!keyFile.open(QIODevice::ReadOnly)) return false;
+        configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+        server_.setSslConfiguration(configuration);
+        return server_.listen(QHostAddress::LocalHost);
+    }
+    quint16 Port() const { return server_.serverPort(); }
+
+private:
+    QSslServer server_;
+};
+
+const QByteArray kSecondPage = "<!doctype html><body style='background:#0000c0'>second</body>";
 
 }  // namespace
 
@@ -75,9 +170,15 @@ private slots:
 
     void aHostileBannerIsRefusedEverything() {
         BoxCatcher boxes;
-        BannerServer server({{"/portbanner.asp", kHostilePage},
-                             {"/second", kSecondPage},
-                             {"/download.bin", "data"}});
+        TlsServer tls;
+        QTemporaryDir certificates;
+        QVERIFY(tls.Start(certificates.path()));
+        const QStringList homeBefore = TreeUnder(home_.path());
+        BannerServer server(
+            {{"/portbanner.asp",
+              QByteArray(kHostilePage).replace("TLS_PORT", QByteArray::number(tls.Port()))},
+             {"/second", kSecondPage},
+             {"/download.bin", "data"}});
         ui::TfmIpaddress form(server.Host());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -108,10 +209,9 @@ private slots:
         QCOMPARE(view->property("url").toUrl().path(), QStringLiteral("/portbanner.asp"));
         // The page's autofocus and focus() leave the address field the keyboard.
         QCOMPARE(form.focusWidget(), form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit")));
-        // No download, cookie, cache or storage reached the disk.
-        QVERIFY2(FilesUnder(home_.path()).filter(QStringLiteral("QtWebEngine")).isEmpty(),
-                 qPrintable(FilesUnder(home_.path()).join(", ")));
-        QVERIFY(!QFileInfo::exists(home_.filePath(QStringLiteral("Downloads/download.bin"))));
+        // No download, cookie, cache, storage or certificate database reached
+        // the disk: the home folder holds what it held.
+        QCOMPARE(TreeUnder(home_.path()), homeBefore);
 
         // A link that asks for a new window still works, inside the strip.
         QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
@@ -121,6 +221,116 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl().path(), QStringLiteral("/second"),
                                   kTimeoutMs);
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
+    }
+
+    void theClipboardStaysAsItWas() {
+        Banner banner({{"/portbanner.asp", kClipboardPage}});
+        QVERIFY(banner.Show());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("kept"), QClipboard::Clipboard);
+        clipboard->setText(QStringLiteral("kept too"), QClipboard::Selection);
+
+        QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("written"),
+                                      QStringLiteral("no")));
+        QTest::qWait(300);
+
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("kept"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("kept too"));
+    }
+
+    void noWindowLeavesTheStrip_data() {
+        QTest::addColumn<QPoint>("control");
+        QTest::newRow("colour picker") << QPoint(90, 50);
+        QTest::newRow("select list") << QPoint(272, 50);
+        QTest::newRow("date picker") << QPoint(528, 50);
+    }
+
+    void noWindowLeavesTheStrip() {
+        QFETCH(QPoint, control);
+        BoxCatcher boxes;
+        Banner banner({{"/portbanner.asp", kPickerPage}});
+        QVERIFY(banner.Show());
+
+        QVERIFY(banner.ClickPageUntil(control, QStringLiteral("pressed"), QStringLiteral("1")));
+        // Watched for a while: a window that showed for a moment would
+        // already have drawn the page's content over the desktop.
+        for (int waited = 0; waited < 1500; waited += 50) {
+            QTest::qWait(50);
+            QVERIFY2(banner.OtherWindows().isEmpty(), qPrintable(banner.OtherWindows().join(", ")));
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+        QVERIFY(boxes.Boxes().isEmpty());
+    }
+
+    void theKeyboardAlwaysLeavesTheStrip_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("lands");
+        QTest::addColumn<QString>("keyName");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "UrlLabel1"
+                             << "Tab";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "ListView"
+                                   << "Tab";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "IpaddressEdit"
+                                << "Escape";
+    }
+
+    void theKeyboardAlwaysLeavesTheStrip() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, lands);
+        QFETCH(QString, keyName);
+        Banner banner({{"/portbanner.asp", kKeyTrapPage}});
+        QVERIFY(banner.Show());
+        QVERIFY(banner.RepeatUntilSaid(
+            [&] {
+                banner.ClickPage(QPoint(270, 40));
+                QTest::keyClick(banner.form.windowHandle(), Qt::Key_A);
+            },
+            QStringLiteral("key"), QStringLiteral("a")));
+        QVERIFY(banner.Strip()->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(banner.form.windowHandle(), static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+
+        QCOMPARE(QApplication::focusWidget(), banner.Control(qPrintable(lands)));
+        QTest::qWait(300);
+        QVERIFY2(!banner.Said(QStringLiteral("key"), keyName), "the page saw the key");
+    }
+
+    void builtInResourcesStayOutOfReach() {
+        Banner banner({{"/portbanner.asp", kBuiltInResourcePage}});
+        QVERIFY(banner.Show());
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("image"), QStringLiteral("blocked")),
+                                 kBannerTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("fetch"), QStringLiteral("blocked")),
+                                 kBannerTimeoutMs);
+    }
+
+    void credentialsAreNeverSent() {
+        BoxCatcher boxes;
+        Banner banner({{"/portbanner.asp", kCredentialsPage}});
+        banner.server.SetRawResponse(
+            "/private",
+            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"banner\"\r\n"
+            "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        QVERIFY(banner.Show());
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("status"), QStringLiteral("401")),
+                                 kBannerTimeoutMs);
+        QTest::qWait(500);
+
+        const QStringList asked = banner.server.Requests().filter(QStringLiteral("/private"));
+        QVERIFY2(asked.size() <= 2, qPrintable(asked.join(", ")));
+        for (const QByteArray& head : banner.server.Heads())
+            QVERIFY2(!head.toLower().contains("authorization:"), head.constData());
+        QVERIFY(boxes.Boxes().isEmpty());
+        QVERIFY(banner.OtherWindows().isEmpty());
+    }
+
+    void onlyWebPagesAreShown() {
+        Banner banner({{"/portbanner.asp", kBlankPage}});
+        QVERIFY(banner.Show());
+        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
     }
 
 private:

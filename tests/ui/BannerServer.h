@@ -8,7 +8,8 @@
 namespace ipblocks::test {
 
 // An HTTP server on 127.0.0.1 that serves a few pages as text/html and
-// records every request line. Unknown paths get 404.
+// records every request. Unknown paths get 404; a path given a raw response
+// gets exactly those bytes.
 class BannerServer : public QObject {
 public:
     explicit BannerServer(QByteArray banner)
@@ -20,8 +21,15 @@ public:
     }
 
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    QString Url(const QString& path) const { return QStringLiteral("http://") + Host() + path; }
+    // Request lines, and whole request heads, in the order they came.
     const QStringList& Requests() const { return requests_; }
+    const QList<QByteArray>& Heads() const { return heads_; }
     bool Asked(const QString& requestLine) const { return requests_.contains(requestLine); }
+
+    void SetRawResponse(const QByteArray& path, const QByteArray& response) {
+        raw_[path] = response;
+    }
 
 private:
     void Accept() {
@@ -37,9 +45,15 @@ private:
         if (!request.contains("\r\n\r\n")) return;
         const QByteArray line = request.left(request.indexOf("\r\n"));
         requests_ << QString::fromLatin1(line);
+        heads_ << request.left(request.indexOf("\r\n\r\n"));
         pending_.remove(socket);
 
         const QByteArray path = line.split(' ').value(1).split('?').value(0);
+        if (const auto raw = raw_.constFind(path); raw != raw_.cend()) {
+            socket->write(*raw);
+            socket->disconnectFromHost();
+            return;
+        }
         const auto page = pages_.constFind(path);
         const QByteArray status = page != pages_.cend() ? "200 OK" : "404 Not Found";
         const QByteArray body = page != pages_.cend() ? *page : QByteArray();
@@ -51,8 +65,10 @@ private:
 
     QTcpServer server_;
     QHash<QByteArray, QByteArray> pages_;
+    QHash<QByteArray, QByteArray> raw_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QStringList requests_;
+    QList<QByteArray> heads_;
 };
 
 }  // namespace ipblocks::test

@@ -225,13 +225,33 @@ private slots:
         QCOMPARE(widths, (QList<int>{50, 120, 120, 120, 120}));
     }
 
-    void tabGoesFromTheFieldToTheButtonToTheList() {
+    void tabGoesRoundTheControlsInOrder() {
         Window w;
-        QVERIFY(w.edit->hasFocus());
-        QTest::keyClick(&w.form, Qt::Key_Tab);
-        QVERIFY(w.button->hasFocus());
-        QTest::keyClick(&w.form, Qt::Key_Tab);
-        QVERIFY(w.list->hasFocus());
+        const QStringList order = {"IpaddressEdit", "BitBtn1",   "ListView",
+                                   "WebBrowser",    "UrlLabel1", "IpaddressEdit"};
+        QStringList visited = {QApplication::focusWidget()->objectName()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order);
+        QStringList back = {visited.takeLast()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(back, order);
+    }
+
+    void enterOnTheBannerStripDoesNotPressOk() {
+        Window w;
+        QSignalSpy clicks(w.button, &QPushButton::clicked);
+        auto* strip = w.form.findChild<QWidget*>(QStringLiteral("WebBrowser"));
+        strip->setFocus(Qt::TabFocusReason);
+        QVERIFY(strip->hasFocus());
+        QTest::keyClick(strip, Qt::Key_Return);
+        QTest::keyClick(strip, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.count(), 0);
     }
 
     void copiesRowsAsTabSeparatedText() {
@@ -276,8 +296,7 @@ private slots:
         Window w;
         ShellRecorder shell;
         auto* link = w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1"));
-        w.list->setFocus();
-        QTest::keyClick(&w.form, Qt::Key_Tab);
+        link->setFocus(Qt::TabFocusReason);
         QVERIFY(link->hasFocus());
         QTest::keyClick(link, Qt::Key_Return);
         QTest::keyClick(link, Qt::Key_Space);

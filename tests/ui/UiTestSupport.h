@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -54,6 +55,23 @@ private:
     QList<QPair<QString, QString>> calls_;
     platform::ShellHandler previous_;
 };
+
+// The longest the event loop kept a 10 ms timer waiting over `durationMs`.
+inline qint64 LongestEventLoopDelay(int durationMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last - 10);
+        last = now;
+    });
+    tick.start(10);
+    QTest::qWait(durationMs);
+    return longest;
+}
 
 }  // namespace ipblocks::test
 

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "ViewContainment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QKeyEvent>
+
+namespace ipblocks::platform {
+
+namespace {
+
+bool TakesTabFocus(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(widget->window());
+}
+
+// The key's meaning here, or nothing to do with it.
+enum class KeyRole { None, Forward, Backward, Leave, Copy };
+
+KeyRole RoleOf(const QKeyEvent* key) {
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) return KeyRole::Copy;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return KeyRole::None;
+    if (key->key() == Qt::Key_Backtab ||
+        (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier))) {
+        return KeyRole::Backward;
+    }
+    if (key->key() == Qt::Key_Tab) return KeyRole::Forward;
+    if (key->key() == Qt::Key_Escape) return KeyRole::Leave;
+    return KeyRole::None;
+}
+
+std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
+    if (!data) return nullptr;
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString& format : data->formats()) copy->setData(format, data->data(format));
+    return copy;
+}
+
+}  // namespace
+
+ViewContainment::ViewContainment(QWidget* strip) : QObject(strip), strip_(strip) {
+    // Application-wide, so that widgets the engine makes later, and windows
+    // it opens outside the strip, are watched from their first event.
+    qApp->installEventFilter(this);
+    // A platform's own dialogs are not widgets, and would escape the filter.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (Inside(now) && !Inside(old)) KeepClipboard();
+        if (!Inside(now)) {
+            keptClipboard_.reset();
+            keptSelection_.reset();
+        }
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+            &ViewContainment::ClipboardChanged);
+}
+
+ViewContainment::~ViewContainment() {
+    qApp->removeEventFilter(this);
+}
+
+bool ViewContainment::Inside(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == strip_) return true;
+    }
+    return false;
+}
+
+bool ViewContainment::FocusInside() const {
+    return Inside(QApplication::focusWidget());
+}
+
+bool ViewContainment::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+        case QEvent::ToolTip:
+        case QEvent::WhatsThis:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            break;
+        default:
+            return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == strip_ || !Inside(widget)) return false;
+
+    switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+            if (widget->isWindow() && !widget->testAttribute(Qt::WA_DontShowOnScreen))
+                HideWindow(widget);
+            // The strip is one stop in the window's tab order: Tab reaches
+            // it, and the focus goes inside from there.
+            if (!widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus))
+                widget->setFocusPolicy(Qt::ClickFocus);
+            return false;
+        case QEvent::ToolTip:
+        case QEvent::WhatsThis:
+            return true;
+        default:
+            break;
+    }
+    const KeyRole role = RoleOf(static_cast<QKeyEvent*>(event));
+    if (role == KeyRole::None) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed here, so that no shortcut of the window takes the key
+        // before the press below moves the focus.
+        event->accept();
+        return true;
+    }
+    if (role == KeyRole::Leave) FocusNextStop(strip_->window(), true);
+    if (role == KeyRole::Forward || role == KeyRole::Backward)
+        FocusNextStop(strip_, role == KeyRole::Forward);
+    return true;
+}
+
+// Polish comes before a window is made, and Show before it is mapped (a
+// widget polished as a child may become a window later): marked so, it never
+// reaches the screen, and blocks no other window while it lives.
+void ViewContainment::HideWindow(QWidget* window) {
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->setWindowModality(Qt::NonModal);
+    QPointer<QWidget> guarded(window);
+    QMetaObject::invokeMethod(
+        this,
+        [guarded] {
+            if (!guarded) return;
+            if (auto* dialog = qobject_cast<QDialog*>(guarded.data())) {
+                dialog->reject();
+            } else {
+                guarded->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The first stop outside the strip after (or before) `start` in the window's
+// tab order.
+void ViewContainment::FocusNextStop(QWidget* start, bool forward) {
+    QWidget* candidate = start;
+    do {
+        candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!Inside(candidate) && TakesTabFocus(candidate)) {
+            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    } while (candidate != start);
+}
+
+void ViewContainment::KeepClipboard() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    keptClipboard_ = CopyOf(clipboard->mimeData(QClipboard::Clipboard));
+    if (clipboard->supportsSelection())
+        keptSelection_ = CopyOf(clipboard->mimeData(QClipboard::Selection));
+}
+
+// Only this process can have changed it if it owns it now; while the strip
+// has focus, that is the view's doing, and what was kept goes back.
+void ViewContainment::ClipboardChanged(QClipboard::Mode mode) {
+    if (restoring_ || !FocusInside()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool selection = mode == QClipboard::Selection;
+    if (!selection && mode != QClipboard::Clipboard) return;
+    std::unique_ptr<QMimeData>& kept = selection ? keptSelection_ : keptClipboard_;
+    if (!(selection ? clipboard->ownsSelection() : clipboard->ownsClipboard())) {
+        kept = CopyOf(clipboard->mimeData(mode));  // another program's: keep that instead
+        return;
+    }
+    restoring_ = true;
+    if (kept && !kept->formats().isEmpty()) {
+        clipboard->setMimeData(CopyOf(kept.get()).release(), mode);
+    } else {
+        clipboard->clear(mode);
+    }
+    restoring_ = false;
+}
+
+}  // namespace ipblocks::platform

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "BannerPage.h"
+
+#include <QAuthenticator>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#include <QWebEngineQuotaRequest>
+#endif
+#include <QWebEngineRegisterProtocolHandlerRequest>
+
+#include "BannerProfile.h"
+
+namespace ipblocks::plugins {
+
+namespace {
+
+// A null authenticator cancels the request: no credentials are sent and no
+// dialog is shown.
+void RefuseCredentials(const QUrl&, QAuthenticator* authenticator) {
+    *authenticator = QAuthenticator();
+}
+
+}  // namespace
+
+BannerPage::BannerPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), limits_(new RendererLimits(this)) {
+    RefuseFeatures();
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::authenticationRequired, this, &RefuseCredentials);
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl& url, QAuthenticator* authenticator, const QString&) {
+                RefuseCredentials(url, authenticator);
+            });
+    // A link that asks for a new window opens in the strip, as a click on it
+    // would in a browser control; windows a script opens by itself are
+    // dropped.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                if (request.isUserInitiated() && IsWebAddress(request.requestedUrl()))
+                    load(request.requestedUrl());
+            });
+}
+
+// Every request for a permission is refused. Qt 6.8 replaced the feature
+// permission API and 6.5 stopped asking for quota; this is the one place
+// that follows those changes.
+void BannerPage::RefuseFeatures() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(this, &QWebEnginePage::permissionRequested, this,
+            [](QWebEnginePermission permission) { permission.deny(); });
+#else
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+#endif
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    connect(this, &QWebEnginePage::quotaRequested, this,
+            [](QWebEngineQuotaRequest request) { request.reject(); });
+#endif
+}
+
+void BannerPage::javaScriptAlert(const QUrl&, const QString& message) {
+    limits_->NoteMessage(message.size());
+}
+
+bool BannerPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    limits_->NoteMessage(message.size());
+    return false;
+}
+
+bool BannerPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue,
+                                  QString*) {
+    limits_->NoteMessage(message.size() + defaultValue.size());
+    return false;
+}
+
+void BannerPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
+                                          int, const QString& sourceId) {
+    limits_->NoteMessage(message.size() + sourceId.size());
+}
+
+bool BannerPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+    return IsWebAddress(url);
+}
+
+}  // namespace ipblocks::plugins

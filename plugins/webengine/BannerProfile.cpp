@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "BannerProfile.h"
+
+#include <QDir>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "PageGuard.h"
+
+namespace ipblocks::plugins {
+
+namespace {
+
+// The page is content from the network: nothing it does may reach past its
+// strip. Every setting that would let it is off.
+void Restrict(QWebEngineSettings* settings) {
+    using S = QWebEngineSettings;
+    const std::pair<S::WebAttribute, bool> attributes[] = {
+        {S::AutoLoadIconsForPage, false},      // the page load is the only traffic
+        {S::FocusOnNavigationEnabled, false},  // the address field keeps the keyboard
+        {S::JavascriptCanOpenWindows, false},
+        {S::JavascriptCanAccessClipboard, false},
+        {S::JavascriptCanPaste, false},
+        {S::LocalContentCanAccessFileUrls, false},
+        {S::LocalContentCanAccessRemoteUrls, false},
+        {S::LocalStorageEnabled, false},
+        {S::FullScreenSupportEnabled, false},
+        {S::ScreenCaptureEnabled, false},
+        {S::AllowWindowActivationFromJavaScript, false},
+        {S::AllowGeolocationOnInsecureOrigins, false},
+        {S::NavigateOnDropEnabled, false},  // a dropped file would open from disk
+        {S::PluginsEnabled, false},
+        {S::PdfViewerEnabled, false},
+        {S::DnsPrefetchEnabled, false},
+        {S::HyperlinkAuditingEnabled, false},
+        {S::WebRTCPublicInterfacesOnly, true},
+        {S::PlaybackRequiresUserGesture, true},
+    };
+    for (const auto& [attribute, on] : attributes) settings->setAttribute(attribute, on);
+}
+
+// Built-in resources (qrc:) and local files stay out of reach of the page,
+// whatever it names.
+class OnlyWebContent : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!MayLoad(info.requestUrl())) info.block(true);
+    }
+};
+
+QWebEngineScript PageGuard() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ipblocks-page-guard"));
+    script.setSourceCode(QString::fromUtf8(kPageGuardSource));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    return script;
+}
+
+}  // namespace
+
+bool IsWebAddress(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+bool MayLoad(const QUrl& url) {
+    return IsWebAddress(url) || url.scheme() == QLatin1String("data") ||
+           url.scheme() == QLatin1String("blob");
+}
+
+BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
+    : QWebEngineProfile(parent) {  // no name: off the record
+    // Even off the record, Chromium makes folders under the profile's path.
+    if (!privateFolder.isEmpty())
+        setPersistentStoragePath(QDir(privateFolder).filePath(QStringLiteral("profile")));
+    setHttpCacheType(NoCache);
+    setPersistentCookiesPolicy(NoPersistentCookies);
+    Restrict(settings());
+    setUrlRequestInterceptor(new OnlyWebContent(this));
+    scripts()->insert(PageGuard());
+    connect(this, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+}
+
+}  // namespace ipblocks::plugins

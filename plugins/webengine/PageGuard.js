@@ -1,0 +1,116 @@
+// Runs in every frame of the banner before the page's own scripts. What it
+// takes away would otherwise reach past the strip: the clipboard, and
+// messages that travel to the window's own process (console output, script
+// dialogs, reported errors), where a page could make them as large or as
+// frequent as it likes. Workers and worklets run scripts that this guard
+// cannot reach, so they are refused too. Properties are locked so that the
+// page cannot put the originals back.
+//
+// Frames that a script makes without loading anything (about:blank) get no
+// script of their own: the guard is applied to each one from its parent as
+// it appears, before the page can reach into it.
+(() => {
+  'use strict';
+  const guarded = new WeakSet();
+
+  const lock = (object, name, value) => {
+    try {
+      Object.defineProperty(object, name, {value, writable: false, configurable: false});
+    } catch (e) {
+      // Already locked.
+    }
+  };
+  const nothing = () => undefined;
+
+  const guard = (w) => {
+    if (guarded.has(w)) return;
+    guarded.add(w);
+    const refused = () => new w.DOMException('Refused', 'SecurityError');
+
+    for (const name of Object.getOwnPropertyNames(w.console)) {
+      if (typeof w.console[name] === 'function') lock(w.console, name, nothing);
+    }
+    lock(w, 'alert', nothing);
+    lock(w, 'confirm', () => false);
+    lock(w, 'prompt', () => null);
+    lock(w, 'print', nothing);
+
+    // A cancelled error event is not reported to the console.
+    const cancel = (event) => event.preventDefault();
+    w.addEventListener('error', cancel, true);
+    w.addEventListener('unhandledrejection', cancel, true);
+
+    for (const name of ['Worker', 'SharedWorker']) {
+      lock(w, name, function() { throw refused(); });
+    }
+    if (w.ServiceWorkerContainer) {
+      lock(w.ServiceWorkerContainer.prototype, 'register', () => Promise.reject(refused()));
+    }
+    if (w.Worklet) lock(w.Worklet.prototype, 'addModule', () => Promise.reject(refused()));
+
+    const execCommand = w.Document.prototype.execCommand;
+    lock(w.Document.prototype, 'execCommand', function(command, ...rest) {
+      if (/^\s*(copy|cut)\s*$/i.test(String(command))) return false;
+      return execCommand.call(this, command, ...rest);
+    });
+    if (w.Clipboard) {
+      for (const name of ['write', 'writeText', 'read', 'readText']) {
+        lock(w.Clipboard.prototype, name, () => Promise.reject(refused()));
+      }
+    }
+
+    // Frames inside this one, as they are made. The insertion of a frame is
+    // announced before any script of the page can run after it, and its
+    // load event reaches this window first; the element's own way to its
+    // window is watched as well.
+    const guardChildren = () => {
+      for (let i = 0; i < w.length; ++i) {
+        try {
+          guard(w[i]);
+        } catch (e) {
+          // Another origin: it loads, and gets its own guard.
+        }
+      }
+    };
+    w.addEventListener('DOMNodeInserted', guardChildren, true);
+    w.addEventListener('load', guardChildren, true);
+    for (const name of ['write', 'writeln']) {
+      const write = w.Document.prototype[name];
+      lock(w.Document.prototype, name, function(...text) {
+        const result = write.apply(this, text);
+        guardChildren();
+        return result;
+      });
+    }
+    const frames = Object.getOwnPropertyDescriptor(w, 'frames');
+    if (frames && frames.get) {
+      Object.defineProperty(w, 'frames', {
+        configurable: false,
+        enumerable: frames.enumerable,
+        get() {
+          guardChildren();
+          return frames.get.call(this);
+        },
+      });
+    }
+    for (const [type, property] of [['HTMLIFrameElement', 'contentWindow'],
+                                    ['HTMLIFrameElement', 'contentDocument'],
+                                    ['HTMLFrameElement', 'contentWindow'],
+                                    ['HTMLFrameElement', 'contentDocument'],
+                                    ['HTMLObjectElement', 'contentWindow'],
+                                    ['HTMLObjectElement', 'contentDocument']]) {
+      const prototype = w[type] && w[type].prototype;
+      const original = prototype && Object.getOwnPropertyDescriptor(prototype, property);
+      if (!original) continue;
+      Object.defineProperty(prototype, property, {
+        configurable: false,
+        enumerable: original.enumerable,
+        get() {
+          guardChildren();
+          return original.get.call(this);
+        },
+      });
+    }
+  };
+  guard(window);
+})();

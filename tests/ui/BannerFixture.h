@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
+#include <QtTest>
+
+#include "BannerServer.h"
+#include "IpAddress.h"
+#include "WebBrowser.h"
+
+namespace ipblocks::test {
+
+inline constexpr int kBannerTimeoutMs = 30000;
+
+// What every test page starts with: report(what, how) asks the server for
+// /report?what=how, which the test then finds among the requests.
+inline const QByteArray kReportScript =
+    "<script>function report(what, how) {"
+    " fetch('/report?' + what + '=' + how).catch(() => {}); }</script>";
+
+// The window showing a banner from a server of its own. The pages end their
+// scripts with report('ready', 1), so that a test knows when they have run.
+struct Banner {
+    explicit Banner(QHash<QByteArray, QByteArray> pages)
+        : server(std::move(pages)), form(server.Host()) {}
+
+    // Shows the window, active as a user's would be, and waits until the
+    // page is ready.
+    [[nodiscard]] bool Show() {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form) &&
+               QTest::qWaitFor([this] { return Said(QStringLiteral("ready"), "1"); },
+                               kBannerTimeoutMs);
+    }
+
+    [[nodiscard]] bool Said(const QString& what, const QString& how) const {
+        return server.Asked(QStringLiteral("GET /report?%1=%2 HTTP/1.1").arg(what, how));
+    }
+
+    [[nodiscard]] platform::WebBrowser* Strip() const {
+        return form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+    }
+
+    // A click at `point` in the strip, through the window as a user's
+    // click comes, so that focus follows it.
+    void ClickPage(QPoint point) const {
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, Strip()->mapTo(&form, point));
+    }
+
+    // The strip's own line in place of a page that could not be shown.
+    [[nodiscard]] bool FailureShown() const {
+        const auto* line = Strip()->findChild<QLabel*>(QStringLiteral("BannerFailure"));
+        return line && line->isVisible();
+    }
+
+    // Does `input` until the page reports `what`=`how`: a page that has just
+    // loaded may not take input yet.
+    template <class Input>
+    [[nodiscard]] bool RepeatUntilSaid(Input input, const QString& what, const QString& how) const {
+        return QTest::qWaitFor(
+            [&] {
+                input();
+                return QTest::qWaitFor([&] { return Said(what, how); }, 500);
+            },
+            kBannerTimeoutMs);
+    }
+
+    [[nodiscard]] bool ClickPageUntil(QPoint point, const QString& what, const QString& how) const {
+        return RepeatUntilSaid([&] { ClickPage(point); }, what, how);
+    }
+
+    [[nodiscard]] QWidget* Control(const char* name) const {
+        return form.findChild<QWidget*>(QString::fromLatin1(name));
+    }
+
+    // Windows of this process on screen other than the main window.
+    [[nodiscard]] QStringList OtherWindows() const {
+        QStringList found;
+        for (const QWindow* window : QGuiApplication::allWindows()) {
+            if (window->isVisible() && window != form.windowHandle())
+                found << QString::fromLatin1(window->metaObject()->className()) + " " +
+                             window->title();
+        }
+        return found;
+    }
+
+    BannerServer server;
+    ui::TfmIpaddress form;
+};
+
+}  // namespace ipblocks::test
