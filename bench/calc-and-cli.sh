@@ -3,7 +3,8 @@
 #   - BuildBlockTable tables per second on one core (Google Benchmark);
 #   - ipblocks-cli on 1,000,000 standard-input lines in each output mode,
 #     written to /dev/null: lines and bytes per second (hyperfine);
-#   - one address as an argument, beside sipcalc on the same address.
+#   - one address as an argument, beside sipcalc on the same address;
+#   - peak memory on one line of 1, 10 and 100 MB.
 # Reports only; nothing here fails on a figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +49,10 @@ mode, inp, out = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 print(f"{mode:<8} {seconds:12.3f} {1e6 / seconds:14,.0f} {inp / seconds / 1e6:14.1f} {out / seconds / 1e6:14.1f}")
 PY
 done
+
+echo
+echo "== ipblocks-cli, one long line on standard input"
+python3 bench/cli-long-lines.py "$cli"
 
 echo
 echo "== One address as an argument (process start included)"

@@ -2,8 +2,8 @@
 #include "BlockTable.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "DovoLib.h"
 #include "StrToInt.h"
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-BlockRow BlockRows::operator[](std::size_t i) const {
+BlockRow BlockRows::operator[](std::size_t i) const& {
     const std::string_view text = text_;
     const std::string_view end =
         text.substr(bounds_[2 * i + 1], bounds_[2 * i + 2] - bounds_[2 * i + 1]);
@@ -90,46 +90,65 @@ bool operator==(const BlockRows& a, const BlockRows& b) {
     return true;
 }
 
-BlockRows BuildRows(std::string_view prefix, std::int32_t value) {
-    BlockRows rows;
-    const std::size_t capacity =
-        2 * BlockRows::kCount * (prefix.size() + kMaxDecimalLength) + kSlack;
-    rows.text_.resize(capacity);
+BlockRows::BlockRows(const Blocks& blocks) {
+    const std::string_view prefix = blocks.Prefix;
+    text_.resize(2 * kCount * (prefix.size() + kMaxDecimalLength) + kSlack);
     const AddressWriter writer(prefix);
-    char* const base = rows.text_.data();
+    char* const base = text_.data();
     char* out = base;
-    std::int32_t n = 1;
-    for (std::size_t i = 0; i < BlockRows::kCount; ++i, n *= 2) {
-        // Every n divides 2^31, so neither start nor end can leave 32 bits.
-        const std::int32_t start = value - value % n;
-        const std::int32_t end = start + (n - 1);
-        rows.bounds_[2 * i] = static_cast<std::size_t>(out - base);
-        out = writer.Write(out, start);
-        rows.bounds_[2 * i + 1] = static_cast<std::size_t>(out - base);
-        out = writer.Write(out, end);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        bounds_[2 * i] = static_cast<std::size_t>(out - base);
+        out = writer.Write(out, blocks.Of[i].Start);
+        bounds_[2 * i + 1] = static_cast<std::size_t>(out - base);
+        out = writer.Write(out, blocks.Of[i].End);
     }
-    rows.bounds_[2 * BlockRows::kCount] = static_cast<std::size_t>(out - base);
-    rows.text_.resize(static_cast<std::size_t>(out - base));
-    return rows;
+    bounds_[2 * kCount] = static_cast<std::size_t>(out - base);
+    text_.resize(static_cast<std::size_t>(out - base));
 }
 
 std::string ConversionError::Message() const {
     return "'" + Field + "' is not a valid integer value";
 }
 
-BlockTable BuildBlockTable(std::string_view Text) {
-    const std::string field3 = ExtractField(Text, ".", "", 3);
+std::variant<Nothing, ConversionError, Blocks> ComputeBlocks(std::string_view Text) {
+    std::string field3 = ExtractField(Text, ".", "", 3);
     if (field3.empty()) return Nothing{};
 
     const std::optional<std::int32_t> lastOctet = StrictStrToInt(field3);
-    if (!lastOctet) return ConversionError{field3};
+    if (!lastOctet) return ConversionError{std::move(field3)};
 
-    std::string prefix;
+    std::variant<Nothing, ConversionError, Blocks> outcome(std::in_place_type<Blocks>);
+    Blocks& blocks = std::get<Blocks>(outcome);
     for (std::int32_t index = 0; index < 3; ++index) {
-        prefix += ExtractField(Text, ".", ".", index);
-        prefix += '.';
+        blocks.Prefix += ExtractField(Text, ".", ".", index);
+        blocks.Prefix += '.';
     }
-    return BuildRows(prefix, *lastOctet);
+    const std::int32_t value = *lastOctet;
+    std::int32_t n = 1;
+    for (Block& block : blocks.Of) {
+        // Every n divides 2^31, so neither start nor end can leave 32 bits.
+        block.Start = value - value % n;
+        block.End = block.Start + (n - 1);
+        n *= 2;
+    }
+    return outcome;
+}
+
+BlockTable BuildBlockTable(std::string_view Text) {
+    auto outcome = ComputeBlocks(Text);
+    if (const auto* blocks = std::get_if<Blocks>(&outcome)) {
+        return BlockTable(std::in_place_type<BlockRows>, *blocks);
+    }
+    if (auto* error = std::get_if<ConversionError>(&outcome)) return std::move(*error);
+    return Nothing{};
+}
+
+std::string_view BlockSizeText(std::size_t i) {
+    return kBlockSizes.at(i);
+}
+
+std::string_view SubnetMaskText(std::size_t i) {
+    return kSubnetMasks.at(i);
 }
 
 std::string WithFullStop(std::string_view message) {

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,8 +14,28 @@ namespace ipblocks {
 inline constexpr std::array<std::string_view, 5> kColumnHeadings = {"IP", "Start IP", "End IP",
                                                                     "Subnet Mask", "Brocase IP"};
 
+// Block sizes 1, 2, 4 ... 256: one row each.
+inline constexpr std::size_t kBlockCount = 9;
+
+// The calculation before anything is written as text: every address of the
+// table is Prefix followed by a value. A caller that writes the rows itself
+// (a long prefix then need not be copied eighteen times) starts here.
+struct Block {
+    std::int32_t Start;
+    std::int32_t End;  // also the broadcast address
+
+    friend bool operator==(const Block&, const Block&) = default;
+};
+struct Blocks {
+    std::string Prefix;  // fields 0, 1 and 2, each followed by "."
+    std::array<Block, kBlockCount> Of;
+
+    friend bool operator==(const Blocks&, const Blocks&) = default;
+};
+
 // One row of the table, in the order of the window's columns. The texts belong
-// to the BlockRows the row came from.
+// to the BlockRows the row came from, which hands out rows only while it is
+// itself an lvalue: a row cannot be taken from a table about to vanish.
 struct BlockRow {
     std::string_view BlockSize;    // "IP"
     std::string_view StartIp;      // "Start IP"
@@ -29,35 +51,52 @@ struct BlockRow {
 // forty-five.
 class BlockRows {
 public:
-    static constexpr std::size_t kCount = 9;
+    static constexpr std::size_t kCount = kBlockCount;
 
     class Iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = BlockRow;
+        using difference_type = std::ptrdiff_t;
+        using reference = BlockRow;
+
+        Iterator() = default;
         BlockRow operator*() const { return (*rows_)[index_]; }
         Iterator& operator++() {
             ++index_;
             return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
         }
         friend bool operator==(const Iterator&, const Iterator&) = default;
 
     private:
         friend class BlockRows;
         Iterator(const BlockRows* rows, std::size_t index) : rows_(rows), index_(index) {}
-        const BlockRows* rows_;
-        std::size_t index_;
+        const BlockRows* rows_ = nullptr;
+        std::size_t index_ = 0;
     };
 
+    BlockRows() = default;
+    // The rows of `blocks`, written out.
+    explicit BlockRows(const Blocks& blocks);
+
     // Row i holds block size 2^i; i must be below kCount.
-    [[nodiscard]] BlockRow operator[](std::size_t i) const;
+    [[nodiscard]] BlockRow operator[](std::size_t i) const&;
     [[nodiscard]] static constexpr std::size_t size() { return kCount; }
-    [[nodiscard]] Iterator begin() const { return {this, 0}; }
-    [[nodiscard]] Iterator end() const { return {this, kCount}; }
+    [[nodiscard]] Iterator begin() const& { return {this, 0}; }
+    [[nodiscard]] Iterator end() const& { return {this, kCount}; }
+    // Rows of a temporary table would point into a buffer about to be freed.
+    BlockRow operator[](std::size_t i) const&& = delete;
+    Iterator begin() const&& = delete;
+    Iterator end() const&& = delete;
 
     friend bool operator==(const BlockRows& a, const BlockRows& b);
 
 private:
-    friend BlockRows BuildRows(std::string_view prefix, std::int32_t value);
-
     // Row i's start address is text_[bounds_[2i], bounds_[2i+1]) and its end
     // (and broadcast) address is text_[bounds_[2i+1], bounds_[2i+2]).
     std::string text_;
@@ -91,6 +130,14 @@ using BlockTable = std::variant<Nothing, ConversionError, BlockRows>;
 // Returns Nothing when the fourth field is empty, ConversionError when it is
 // not a valid integer, and the nine rows otherwise. Keeps no state.
 [[nodiscard]] BlockTable BuildBlockTable(std::string_view Text);
+
+// The same, before the rows are written as text.
+[[nodiscard]] std::variant<Nothing, ConversionError, Blocks> ComputeBlocks(std::string_view Text);
+
+// The constant cells of row i (block size 2^i): "1" … "256" and
+// "255.255.255.255" … "255.255.255.0".
+[[nodiscard]] std::string_view BlockSizeText(std::size_t i);
+[[nodiscard]] std::string_view SubnetMaskText(std::size_t i);
 
 // The error box's rule: a full stop is added when the last character sorts
 // after "." (bytes compared unsigned).

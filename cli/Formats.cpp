@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "Utf8.h"
 
@@ -12,35 +13,13 @@ namespace {
 
 constexpr std::size_t kColumns = kColumnHeadings.size();
 
-std::array<std::string_view, kColumns> Cells(const BlockRow& row) {
-    return {row.BlockSize, row.StartIp, row.EndIp, row.SubnetMask, row.BroadcastIp};
-}
-
-void AppendJsonRow(std::string& out, const BlockRow& row, bool plain) {
-    static constexpr std::array<std::string_view, kColumns> kKeys = {
-        "{\"blockSize\":", ",\"startIp\":", ",\"endIp\":", ",\"subnetMask\":", ",\"broadcastIp\":"};
-    const auto cells = Cells(row);
-    for (std::size_t column = 0; column < kColumns; ++column) {
-        out += kKeys[column];
-        if (plain) {
-            out += '"';
-            out += cells[column];
-            out += '"';
-        } else {
-            AppendJsonString(out, cells[column]);
-        }
-    }
-    out += '}';
-}
+enum class Escape { None, Json, Tsv, Visible };
 
 bool HasTsvSpecial(std::string_view text) {
-    for (char c : text) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') return true;
-    }
-    return false;
+    return text.find_first_of("\t\n\r\\") != std::string_view::npos;
 }
 
-void AppendEscapedTsvCell(std::string& out, std::string_view cell) {
+void AppendTsvEscaped(std::string& out, std::string_view cell) {
     for (char c : cell) {
         switch (c) {
             case '\t':
@@ -61,75 +40,159 @@ void AppendEscapedTsvCell(std::string& out, std::string_view cell) {
     }
 }
 
+// `bytes` escaped as `escape` asks, a piece at a time, so that a long text
+// is never held escaped as a whole.
+void WriteEscaped(Output& out, std::string_view bytes, Escape escape) {
+    if (escape == Escape::None) {
+        out.Append(bytes);
+        return;
+    }
+    std::string piece;
+    while (!bytes.empty()) {
+        const std::size_t end = PieceEnd(bytes, Output::kThreshold);
+        piece.clear();
+        switch (escape) {
+            case Escape::Json:
+                AppendJsonEscaped(piece, bytes.substr(0, end));
+                break;
+            case Escape::Tsv:
+                AppendTsvEscaped(piece, bytes.substr(0, end));
+                break;
+            default:
+                AppendVisible(piece, bytes.substr(0, end));
+        }
+        out.Append(piece);
+        bytes.remove_prefix(end);
+    }
+}
+
+// Columns `bytes` take once escaped for a terminal, measured a piece at a time.
+std::size_t VisibleWidth(std::string_view bytes) {
+    if (IsPlainVisible(bytes)) return DisplayWidth(bytes);
+    std::size_t width = 0;
+    std::string piece;
+    while (!bytes.empty()) {
+        const std::size_t end = PieceEnd(bytes, Output::kThreshold);
+        piece.clear();
+        AppendVisible(piece, bytes.substr(0, end));
+        width += DisplayWidth(piece);
+        bytes.remove_prefix(end);
+    }
+    return width;
+}
+
+std::size_t DecimalWidth(std::int32_t value) {
+    std::size_t width = value < 0 ? 2 : 1;
+    for (std::int64_t rest = value < 0 ? -std::int64_t{value} : value; rest >= 10; rest /= 10)
+        ++width;
+    return width;
+}
+
+void WriteAddress(Output& out, std::string_view prefix, Escape escape, std::int32_t value) {
+    WriteEscaped(out, prefix, escape);
+    out.AppendDecimal(value);
+}
+
 }  // namespace
 
-void AppendJson(std::string& out, std::string_view input, const BlockTable& table) {
-    out += "{\"input\":";
-    AppendJsonString(out, input);
-    if (std::holds_alternative<Nothing>(table)) {
-        out += ",\"outcome\":\"nothing\"}\n";
-    } else if (const auto* error = std::get_if<ConversionError>(&table)) {
-        out += ",\"outcome\":\"error\",\"message\":";
-        AppendJsonString(out, error->Message());
-        out += "}\n";
+void WriteVisible(Output& out, std::string_view text) {
+    WriteEscaped(out, text, IsPlainVisible(text) ? Escape::None : Escape::Visible);
+}
+
+void WriteJson(Output& out, std::string_view input, const Outcome& outcome) {
+    // Cells are made of the input's bytes, digits, "-" and ".": when the
+    // input needs no escaping, no cell does.
+    const Escape escape = IsPlainJson(input) ? Escape::None : Escape::Json;
+    out.Append("{\"input\":\"");
+    WriteEscaped(out, input, escape);
+    out.Append('"');
+    if (std::holds_alternative<Nothing>(outcome)) {
+        out.Append(",\"outcome\":\"nothing\"}\n");
+    } else if (const auto* error = std::get_if<ConversionError>(&outcome)) {
+        out.Append(",\"outcome\":\"error\",\"message\":\"");
+        const std::string message = error->Message();
+        WriteEscaped(out, message, IsPlainJson(message) ? Escape::None : Escape::Json);
+        out.Append("\"}\n");
     } else {
-        out += ",\"outcome\":\"rows\",\"rows\":[";
-        const auto& rows = std::get<BlockRows>(table);
-        // Cells are made of the input's bytes, digits, "-" and ".": when the
-        // input needs no escaping, no cell does.
-        const bool plain = IsPlainJson(input);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) out += ',';
-            AppendJsonRow(out, rows[i], plain);
+        const Blocks& blocks = std::get<Blocks>(outcome);
+        out.Append(",\"outcome\":\"rows\",\"rows\":[");
+        for (std::size_t i = 0; i < kBlockCount; ++i) {
+            out.Append(i == 0 ? "{\"blockSize\":\"" : ",{\"blockSize\":\"");
+            out.Append(BlockSizeText(i));
+            out.Append("\",\"startIp\":\"");
+            WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].Start);
+            out.Append("\",\"endIp\":\"");
+            WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
+            out.Append("\",\"subnetMask\":\"");
+            out.Append(SubnetMaskText(i));
+            out.Append("\",\"broadcastIp\":\"");
+            WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
+            out.Append("\"}");
         }
-        out += "]}\n";
+        out.Append("]}\n");
     }
 }
 
-void AppendTsv(std::string& out, std::string_view input, const BlockRows& rows) {
+void WriteTsv(Output& out, std::string_view input, const Blocks& blocks) {
     // As with JSON, only the input's own bytes can need escaping.
-    const bool escape = HasTsvSpecial(input);
-    for (const BlockRow& row : rows) {
-        const auto cells = Cells(row);
-        for (std::size_t column = 0; column < kColumns; ++column) {
-            if (column > 0) out += '\t';
-            if (escape) {
-                AppendEscapedTsvCell(out, cells[column]);
-            } else {
-                out += cells[column];
-            }
-        }
-        out += '\n';
+    const Escape escape = HasTsvSpecial(input) ? Escape::Tsv : Escape::None;
+    for (std::size_t i = 0; i < kBlockCount; ++i) {
+        out.Append(BlockSizeText(i));
+        out.Append('\t');
+        WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].Start);
+        out.Append('\t');
+        WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
+        out.Append('\t');
+        out.Append(SubnetMaskText(i));
+        out.Append('\t');
+        WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
+        out.Append('\n');
     }
 }
 
-void AppendTable(std::string& out, const BlockRows& rows) {
+void WriteTable(Output& out, const Blocks& blocks) {
+    const Escape escape = IsPlainVisible(blocks.Prefix) ? Escape::None : Escape::Visible;
+    const std::size_t prefixWidth = VisibleWidth(blocks.Prefix);
+    const auto addressWidth = [&](std::int32_t value) { return prefixWidth + DecimalWidth(value); };
+
     std::array<std::size_t, kColumns> widths{};
-    for (std::size_t column = 0; column < kColumns; ++column) {
+    for (std::size_t column = 0; column < kColumns; ++column)
         widths[column] = kColumnHeadings[column].size();
-        for (const BlockRow& row : rows) {
-            widths[column] = std::max(widths[column], DisplayWidth(Cells(row)[column]));
-        }
+    for (std::size_t i = 0; i < kBlockCount; ++i) {
+        widths[0] = std::max(widths[0], BlockSizeText(i).size());
+        widths[1] = std::max(widths[1], addressWidth(blocks.Of[i].Start));
+        widths[2] = std::max(widths[2], addressWidth(blocks.Of[i].End));
+        widths[3] = std::max(widths[3], SubnetMaskText(i).size());
     }
 
     // The block size is a number and reads best right-aligned; the last
     // column gets no trailing padding.
-    const auto appendLine = [&](const std::array<std::string_view, kColumns>& cells) {
-        for (std::size_t column = 0; column < kColumns; ++column) {
-            const std::size_t padding = widths[column] - DisplayWidth(cells[column]);
-            if (column == 0) {
-                out.append(padding, ' ');
-                out += cells[column];
-            } else {
-                out += "  ";
-                out += cells[column];
-                if (column + 1 < kColumns) out.append(padding, ' ');
-            }
-        }
-        out += '\n';
-    };
-    appendLine(kColumnHeadings);
-    for (const BlockRow& row : rows) appendLine(Cells(row));
+    out.AppendSpaces(widths[0] - kColumnHeadings[0].size());
+    out.Append(kColumnHeadings[0]);
+    for (std::size_t column = 1; column < kColumns; ++column) {
+        out.Append("  ");
+        out.Append(kColumnHeadings[column]);
+        if (column + 1 < kColumns)
+            out.AppendSpaces(widths[column] - kColumnHeadings[column].size());
+    }
+    out.Append('\n');
+    for (std::size_t i = 0; i < kBlockCount; ++i) {
+        const Block& block = blocks.Of[i];
+        out.AppendSpaces(widths[0] - BlockSizeText(i).size());
+        out.Append(BlockSizeText(i));
+        out.Append("  ");
+        WriteAddress(out, blocks.Prefix, escape, block.Start);
+        out.AppendSpaces(widths[1] - addressWidth(block.Start));
+        out.Append("  ");
+        WriteAddress(out, blocks.Prefix, escape, block.End);
+        out.AppendSpaces(widths[2] - addressWidth(block.End));
+        out.Append("  ");
+        out.Append(SubnetMaskText(i));
+        out.AppendSpaces(widths[3] - SubnetMaskText(i).size());
+        out.Append("  ");
+        WriteAddress(out, blocks.Prefix, escape, block.End);
+        out.Append('\n');
+    }
 }
 
 }  // namespace ipblocks::cli

@@ -14,7 +14,7 @@ struct Options {
     Format format = Format::Table;
     bool help = false;
     bool version = false;
-    std::vector<std::string_view> texts;  // empty: read standard input
+    std::vector<std::string_view> texts;  // "-" or none: standard input
 };
 
 struct UsageError {

@@ -3,9 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -13,89 +10,89 @@
 #include "Formats.h"
 #include "LineReader.h"
 #include "Options.h"
+#include "Output.h"
 
 namespace ipblocks::cli {
 
 namespace {
 
 constexpr std::string_view kProgram = "ipblocks-cli";
-constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 constexpr std::string_view kHelp =
     "Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n"
     "Shows the IPv4 address blocks of 1, 2, 4 ... 256 addresses that hold an address.\n"
-    "Each TEXT is one address as typed, such as 192.168.1.10; with no TEXT, each\n"
-    "line of standard input is one.\n"
+    "Each TEXT is one address as typed, such as 192.168.1.10; a TEXT of - stands for\n"
+    "standard input, each line of it one address, and with no TEXT at all standard\n"
+    "input is read. A text with fewer than three dots, or nothing after the third,\n"
+    "prints nothing.\n"
     "\n"
     "Options:\n"
-    "  --json     one JSON object a text, one line each\n"
-    "  --tsv      the five columns tab-separated, one row a line\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --json      one JSON object a text, one line each\n"
+    "  --tsv       the five columns tab-separated, one row a line\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when every text was read, 1 when a last field was not a valid\n"
     "integer, 2 for a usage error, 3 when input or output failed.\n";
 
-// Standard output through one large buffer: a million lines must not cost a
-// million system calls.
-class Output {
-public:
-    void Flush() {
-        if (!buffer_.empty() &&
-            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
-            throw std::system_error(errno, std::generic_category(), "write");
-        }
-        buffer_.clear();
-        if (std::fflush(stdout) != 0)
-            throw std::system_error(errno, std::generic_category(), "write");
-    }
-    void FlushIfFull() {
-        if (buffer_.size() >= kFlushThreshold) Flush();
-    }
-    std::string& buffer() { return buffer_; }
-
-private:
-    std::string buffer_;
+// Where a text came from, for the message about it.
+struct Origin {
+    std::string_view kind;  // "argument" or "line"
+    std::size_t number;     // from 1
 };
 
 class Processor {
 public:
-    Processor(Format format, Output& output) : format_(format), output_(output) {}
+    Processor(Format format, Output& out, Output& err) : format_(format), out_(out), err_(err) {}
 
-    void Process(std::string_view text) {
-        const BlockTable table = BuildBlockTable(text);
-        std::string& out = output_.buffer();
-        if (std::holds_alternative<ConversionError>(table)) sawError_ = true;
-
+    void Process(std::string_view text, Origin origin) {
+        const Outcome outcome = ComputeBlocks(text);
         if (format_ == Format::Json) {
-            AppendJson(out, text, table);
-        } else if (const auto* rows = std::get_if<BlockRows>(&table)) {
+            WriteJson(out_, text, outcome);
+        } else if (const auto* blocks = std::get_if<Blocks>(&outcome)) {
             if (format_ == Format::Tsv) {
-                AppendTsv(out, text, *rows);
+                WriteTsv(out_, text, *blocks);
             } else {
-                if (tablesWritten_++ > 0) out += '\n';
-                AppendTable(out, *rows);
+                if (tablesWritten_++ > 0) out_.Append('\n');
+                WriteTable(out_, *blocks);
             }
-        } else if (const auto* error = std::get_if<ConversionError>(&table)) {
-            // Keep the order the reader sees when both streams share a terminal.
-            output_.Flush();
-            const std::string line = WithFullStop(error->Message()) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
+        } else if (const auto* error = std::get_if<ConversionError>(&outcome)) {
+            // What went to standard output comes first where both streams
+            // share a terminal or a file.
+            out_.Flush();
+            err_.Append(kProgram);
+            err_.Append(": ");
+            err_.Append(origin.kind);
+            err_.Append(' ');
+            err_.Append(std::to_string(origin.number));
+            err_.Append(": ");
+            WriteVisible(err_, WithFullStop(error->Message()));
+            err_.Append('\n');
+            err_.Flush();
         }
-        output_.FlushIfFull();
+        if (std::holds_alternative<ConversionError>(outcome)) sawError_ = true;
     }
 
     bool sawError() const { return sawError_; }
 
 private:
     Format format_;
-    Output& output_;
+    Output& out_;
+    Output& err_;
     bool sawError_ = false;
     std::size_t tablesWritten_ = 0;
 };
 
-void Say(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+// Says `text` on `stream`; false when it could not be written.
+bool Say(std::FILE* stream, std::string_view text) {
+    try {
+        Output out(stream);
+        out.Append(text);
+        out.Flush();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -108,26 +105,31 @@ int Run(int argc, const char* const* argv) {
         return kUsageError;
     }
     const auto& options = std::get<Options>(parsed);
-    if (options.help) {
-        Say(stdout, kHelp);
-        return kAllRead;
-    }
-    if (options.version) {
-        Say(stdout, std::string(kProgram) + " " IPBLOCKS_VERSION "\n");
-        return kAllRead;
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? std::string(kHelp) : std::string(kProgram) + " " IPBLOCKS_VERSION "\n";
+        return Say(stdout, text) ? kAllRead : kIoError;
     }
 
-    Output output;
-    Processor processor(options.format, output);
+    Output out(stdout);
+    Output err(stderr);
+    Processor processor(options.format, out, err);
     try {
-        if (!options.texts.empty()) {
-            for (std::string_view text : options.texts) processor.Process(text);
-        } else {
-            LineReader reader(STDIN_FILENO, [&output] { output.Flush(); });
+        std::size_t lineNumber = 0;
+        LineReader reader(STDIN_FILENO, [&out] { out.Flush(); });
+        const auto readStandardInput = [&] {
             std::string_view line;
-            while (reader.Next(line)) processor.Process(line);
+            while (reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
+        };
+        if (options.texts.empty()) readStandardInput();
+        for (std::size_t i = 0; i < options.texts.size(); ++i) {
+            if (options.texts[i] == "-") {
+                readStandardInput();
+            } else {
+                processor.Process(options.texts[i], {"argument", i + 1});
+            }
         }
-        output.Flush();
+        out.Flush();
     } catch (const std::system_error& e) {
         Say(stderr, std::string(kProgram) + ": " + e.what() + "\n");
         return kIoError;

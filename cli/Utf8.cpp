@@ -8,6 +8,7 @@ namespace ipblocks::cli {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char kHex[] = "0123456789abcdef";
 
 bool InRange(unsigned char c, unsigned char low, unsigned char high) noexcept {
     return c >= low && c <= high;
@@ -89,9 +90,24 @@ bool IsPlainJson(std::string_view bytes) noexcept {
     return true;
 }
 
+std::size_t PieceEnd(std::string_view bytes, std::size_t limit) noexcept {
+    if (bytes.size() <= limit) return bytes.size();
+    // A sequence is at most four bytes: step back over continuation bytes
+    // to the start of the one the limit falls in. A longer run of them is
+    // ill-formed, each byte on its own, and may be cut anywhere.
+    for (std::size_t end = limit; end + 4 > limit && end > 0; --end) {
+        if ((static_cast<unsigned char>(bytes[end]) & 0xC0) != 0x80) return end;
+    }
+    return limit;
+}
+
 void AppendJsonString(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
+    AppendJsonEscaped(out, bytes);
+    out += '"';
+}
+
+void AppendJsonEscaped(std::string& out, std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         // Copy the longest run that needs no attention in one go.
@@ -145,7 +161,71 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
         }
         ++i;
     }
-    out += '"';
+}
+
+bool IsPlainVisible(std::string_view bytes) noexcept {
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\' || (byte >= 0x80 && byte <= 0xC2))
+            return false;
+    }
+    return true;
+}
+
+void AppendVisible(std::string& out, std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            std::size_t skip = 0;
+            const std::size_t length = Utf8SequenceLength(bytes.substr(i), &skip);
+            const auto second = length == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+            if (c == 0xC2 && second >= 0x80 && second <= 0x9F) {
+                out += "\\u00";
+                out += kHex[second >> 4];
+                out += kHex[second & 0xF];
+                i += 2;
+            } else if (length > 0) {
+                out.append(bytes.data() + i, length);
+                i += length;
+            } else {
+                for (std::size_t end = i + skip; i < end; ++i) {
+                    const auto byte = static_cast<unsigned char>(bytes[i]);
+                    if (byte <= 0x9F) {
+                        out += "\\x";
+                        out += kHex[byte >> 4];
+                        out += kHex[byte & 0xF];
+                    } else {
+                        out += static_cast<char>(byte);
+                    }
+                }
+            }
+            continue;
+        }
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
 }
 
 std::size_t DisplayWidth(std::string_view bytes) noexcept {

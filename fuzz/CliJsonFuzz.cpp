@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Formats.h"
 #include "LineReader.h"
 #include "Models.h"
+#include "Output.h"
 
 namespace {
 
@@ -167,8 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(count < expected.size() && line == expected[count]);
         ++count;
 
-        std::string out;
-        ipblocks::cli::AppendJson(out, line, ipblocks::BuildBlockTable(line));
+        char* written = nullptr;
+        std::size_t length = 0;
+        std::FILE* stream = open_memstream(&written, &length);
+        Check(stream != nullptr);
+        {
+            ipblocks::cli::Output json(stream);
+            ipblocks::cli::WriteJson(json, line, ipblocks::ComputeBlocks(line));
+            json.Flush();
+        }
+        std::fclose(stream);
+        const std::string out(written, length);
+        std::free(written);
         Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
         std::u32string input;
         Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));

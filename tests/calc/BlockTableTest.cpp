@@ -3,10 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <string>
+#include <type_traits>
 
 namespace ipblocks {
 namespace {
+
+// Rows can be read from a table that stays, and only from one: a row taken
+// from a temporary table would point into a buffer already freed.
+template <class Table>
+concept HandsOutRows = requires(Table&& table) {
+    std::forward<Table>(table)[0];
+    std::forward<Table>(table).begin();
+};
+static_assert(HandsOutRows<BlockRows&>);
+static_assert(HandsOutRows<const BlockRows&>);
+static_assert(!HandsOutRows<BlockRows>);
+static_assert(!HandsOutRows<decltype(std::get<BlockRows>(BuildBlockTable("1.2.3.4")))>);
+static_assert(std::ranges::forward_range<const BlockRows&>);
+static_assert(std::ranges::sized_range<const BlockRows&>);
 
 BlockRows RowsOf(std::string_view text) {
     const BlockTable table = BuildBlockTable(text);
@@ -94,6 +110,24 @@ TEST(BuildBlockTable, AgreesWithMaskArithmeticForEveryOctet) {
     }
 }
 
+TEST(ComputeBlocks, GivesWhatTheRowsAreWrittenFrom) {
+    for (const char* text : {"192.168.1.10", "10.0.0.200", "a b.c.d.-5", "1.2.3.$FFFFFFFF"}) {
+        const auto outcome = ComputeBlocks(text);
+        const auto* blocks = std::get_if<Blocks>(&outcome);
+        ASSERT_NE(blocks, nullptr) << text;
+        const BlockRows rows = RowsOf(text);
+        for (std::size_t i = 0; i < kBlockCount; ++i) {
+            EXPECT_EQ(rows[i].BlockSize, BlockSizeText(i));
+            EXPECT_EQ(rows[i].SubnetMask, SubnetMaskText(i));
+            EXPECT_EQ(rows[i].StartIp, blocks->Prefix + std::to_string(blocks->Of[i].Start));
+            EXPECT_EQ(rows[i].EndIp, blocks->Prefix + std::to_string(blocks->Of[i].End));
+        }
+    }
+    EXPECT_EQ(ComputeBlocks("1.2.3"), (std::variant<Nothing, ConversionError, Blocks>(Nothing{})));
+    EXPECT_EQ(ComputeBlocks("1.2.3.x"),
+              (std::variant<Nothing, ConversionError, Blocks>(ConversionError{"x"})));
+}
+
 TEST(BuildBlockTable, GivesNothingWithoutAFourthField) {
     for (const char* text : {"", "192", "192.168.1", "192.168.1.", "...", "a.b.c."}) {
         EXPECT_EQ(BuildBlockTable(text), BlockTable(Nothing{})) << "text '" << text << "'";
@@ -115,7 +149,8 @@ TEST(BuildBlockTable, ReportsALastFieldThatIsNotAnInteger) {
 
 TEST(BuildBlockTable, CopesWithAMegabyteOfText) {
     std::string text = "1.2.3." + std::string(1 << 20, '0') + "7";
-    EXPECT_EQ(RowsOf(text)[0].StartIp, "1.2.3.7");
+    const BlockRows zeros = RowsOf(text);
+    EXPECT_EQ(zeros[0].StartIp, "1.2.3.7");
     std::string longPrefix = std::string(1 << 20, 'a') + ".b.c.9";
     const BlockRows rows = RowsOf(longPrefix);
     EXPECT_EQ(rows[8].EndIp.size(), (1u << 20) + 8);  // "a…a.b.c.255"

@@ -33,8 +33,10 @@ TEST(ExtractField, TakesTheFieldItIsAskedFor) {
         {"192.168.1.", ".", "", 3, ""},
         {"192", ".", ".", 0, "192"},
         {"192", ".", ".", 1, ""},
-        // Field 0 of a text that begins with the separator is empty.
+        // Field 0 of a text that begins with the separator is empty, even
+        // with no terminator to end it.
         {".168.1.10", ".", ".", 0, ""},
+        {".168.1.10", ".", "", 0, ""},
         {".168.1.10", ".", ".", 1, "168"},
         {"a..b", ".", ".", 1, ""},
         {"a..b", ".", ".", 2, "b"},
@@ -51,6 +53,7 @@ TEST(ExtractField, TakesTheFieldItIsAskedFor) {
         // Longer than one character: never counted, never ends a field.
         {"a..b..c", "..", ".", 0, "a"},
         {"a..b..c", "..", ".", 1, ""},
+        {"a..b..c", "..", "", 1, ""},
         {"a.b.c", ".", "..", 1, "b.c"},
         // Every byte is one character, whatever it encodes.
         {"\xe7\xb6\xb2.\xe8\xb7\xaf", ".", ".", 1, "\xe8\xb7\xaf"},

@@ -30,7 +30,15 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-Result RunCli(std::vector<std::string> args, const std::string& input = "") {
+// Where the tool's standard output and error go.
+enum class Streams {
+    Apart,     // each to a file of its own
+    Together,  // both to one file, as on a terminal: read back as `out`
+    FullDisk,  // standard output to /dev/full, which fails every write
+};
+
+Result RunCli(std::vector<std::string> args, const std::string& input = "",
+              Streams streams = Streams::Apart) {
     // CTest runs cases in parallel processes: each gets files of its own.
     const std::string base = testing::TempDir() + "/ipblocks_cli_" + std::to_string(getpid());
     const std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
@@ -39,10 +47,15 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1,
+                                     streams == Streams::FullDisk ? "/dev/full" : outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (streams == Streams::Together) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
 
     args.insert(args.begin(), IPBLOCKS_CLI);
     std::vector<char*> argv;
@@ -61,7 +74,12 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "") {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
+    for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
     return result;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -90,16 +108,32 @@ TEST(Cli, PrintsAnAlignedTableForAnAddress) {
 }
 
 TEST(Cli, AlignsWideCharactersByTheirColumns) {
-    const Result r = RunCli({"網.路.一.7"});
-    EXPECT_EQ(r.status, 0);
-    std::istringstream lines(r.out);
-    std::string heading, first;
-    std::getline(lines, heading);
-    std::getline(lines, first);
-    // Each Chinese character takes two columns: "網.路.一.7" takes ten, and
-    // "End IP" is as wide as "網.路.一.255", twelve.
-    EXPECT_TRUE(StartsWith(heading, " IP  Start IP    End IP        Subnet Mask")) << heading;
-    EXPECT_EQ(first, "  1  網.路.一.7  網.路.一.7    255.255.255.255  網.路.一.7");
+    struct Case {
+        std::string text;
+        std::string heading;  // the start of the heading line
+        std::string first;    // the first row
+    };
+    const Case cases[] = {
+        // Each Chinese or Hangul character takes two columns: "網.路.一.7"
+        // takes ten, and "End IP" is as wide as "網.路.一.255", twelve.
+        {"網.路.一.7", " IP  Start IP    End IP        Subnet Mask",
+         "  1  網.路.一.7  網.路.一.7    255.255.255.255  網.路.一.7"},
+        {"한.국.어.7", " IP  Start IP    End IP        Subnet Mask",
+         "  1  한.국.어.7  한.국.어.7    255.255.255.255  한.국.어.7"},
+        // A cut-short sequence shows as one replacement character: one column.
+        {"\xe7\xb6.b.c.7", " IP  Start IP  End IP     Subnet Mask",
+         "  1  \xe7\xb6.b.c.7   \xe7\xb6.b.c.7    255.255.255.255  \xe7\xb6.b.c.7"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunCli({c.text});
+        EXPECT_EQ(r.status, 0);
+        std::istringstream lines(r.out);
+        std::string heading, first;
+        std::getline(lines, heading);
+        std::getline(lines, first);
+        EXPECT_TRUE(StartsWith(heading, c.heading)) << heading;
+        EXPECT_EQ(first, c.first);
+    }
 }
 
 TEST(Cli, WritesOneJsonLinePerTextInInputOrder) {
@@ -129,14 +163,24 @@ TEST(Cli, WritesOneJsonLinePerTextInInputOrder) {
 }
 
 TEST(Cli, JsonStaysValidForAnyBytes) {
-    const Result r =
-        RunCli({"--json", "--", std::string("a\"b\\c\t\x01\xff\xe7\xb6.\xe7\xb6\xb2.x.1")});
-    EXPECT_EQ(r.status, 0);
-    // One U+FFFD for the lone \xff, one for the cut-short \xe7\xb6.
-    EXPECT_TRUE(StartsWith(r.out,
-                           "{\"input\":\"a\\\"b\\\\c\\t\\u0001\xef\xbf\xbd\xef\xbf\xbd."
-                           "\xe7\xb6\xb2.x.1\",\"outcome\":\"rows\""))
-        << r.out;
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::pair<std::string, std::string> cases[] = {
+        // One U+FFFD for the lone \xff, one for the cut-short \xe7\xb6.
+        {"a\"b\\c\t\x01\xff\xe7\xb6.\xe7\xb6\xb2.x.1",
+         "a\\\"b\\\\c\\t\\u0001" + replacement + replacement + ".\xe7\xb6\xb2.x.1"},
+        {"\x10\x1f\x7f.b.c.1", "\\u0010\\u001f\x7f.b.c.1"},
+        {"\b\f.b.c.1", "\\b\\f.b.c.1"},
+        // An overlong form is not UTF-8: each of its bytes is replaced.
+        {"\xe0\x80\x80.b.c.1", replacement + replacement + replacement + ".b.c.1"},
+        {"\xed\xa0\x80.b.c.1", replacement + replacement + replacement + ".b.c.1"},
+    };
+    for (const auto& [text, escaped] : cases) {
+        const Result r = RunCli({"--json", "--", text});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(StartsWith(r.out, "{\"input\":\"" + escaped + "\",\"outcome\":\"rows\""))
+            << r.out;
+        EXPECT_NE(r.out.find("\"startIp\":\"" + escaped + "\""), std::string::npos) << r.out;
+    }
 }
 
 TEST(Cli, ReadsStandardInputLineByLine) {
@@ -149,19 +193,79 @@ TEST(Cli, ReadsStandardInputLineByLine) {
               std::string::npos);
 }
 
-TEST(Cli, KeepsTsvColumnsWhenATextHoldsATab) {
-    const Result r = RunCli({"--tsv", "a\tb.c.d.1"});
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "1\ta\\tb.c.d.1\ta\\tb.c.d.1\t255.255.255.255\ta\\tb.c.d.1");
+TEST(Cli, KeepsTsvColumnsWhateverTheTextHolds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\tb.c.d.1", "a\\tb.c.d.1"},
+        {"a\\b.c.d.1", "a\\\\b.c.d.1"},
+        {"a\rb.c.d.1", "a\\rb.c.d.1"},
+    };
+    for (const auto& [text, cell] : cases) {
+        const Result r = RunCli({"--tsv", text});
+        EXPECT_EQ(FirstLine(r.out), "1\t" + cell + "\t" + cell + "\t255.255.255.255\t" + cell);
+    }
 }
 
-TEST(Cli, ReportsAConversionErrorAndGoesOn) {
-    const Result r = RunCli({}, "192.168.1.x\n192.168.1.10 \n192.168.1.1\n");
+TEST(Cli, DropsOnlyTheCarriageReturnThatEndsALine) {
+    // The "\r" of the first line is the last byte of the first 64 KiB read,
+    // its "\n" the first of the next.
+    const std::string across = "1.2.3." + std::string(65535 - 7, '0') + "4\r\n";
+    ASSERT_EQ(across.find('\r'), 65535u);
+    const Result r = RunCli({"--tsv"}, across + "5.5.5.5\r");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FirstLine(r.out), "1\t1.2.3.4\t1.2.3.4\t255.255.255.255\t1.2.3.4");
+    EXPECT_NE(r.out.find("\n1\t5.5.5.5\t5.5.5.5\t"), std::string::npos) << r.out;
+    EXPECT_EQ(CountLines(r.out), 18u);
+}
+
+TEST(Cli, ReportsWhereEachConversionErrorCameFromAndGoesOn) {
+    const Result lines = RunCli({}, "192.168.1.x\n192.168.1.10 \n192.168.1.1\n1.2.3.4.5");
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_EQ(lines.err,
+              "ipblocks-cli: line 1: 'x' is not a valid integer value.\n"
+              "ipblocks-cli: line 2: '10 ' is not a valid integer value.\n"
+              "ipblocks-cli: line 4: '4.5' is not a valid integer value.\n");
+    EXPECT_EQ(CountLines(lines.out), 10u);
+
+    const Result arguments = RunCli({"--tsv", "1.1.1.1", "1.1.1.$", "2.2.2.2"});
+    EXPECT_EQ(arguments.status, 1);
+    EXPECT_EQ(arguments.err, "ipblocks-cli: argument 2: '$' is not a valid integer value.\n");
+    EXPECT_EQ(CountLines(arguments.out), 18u);
+}
+
+TEST(Cli, KeepsRowsAndErrorsInOrderOnOneStream) {
+    const Result r = RunCli({"--tsv"}, "1.1.1.1\n1.1.1.x\n2.2.2.2\n", Streams::Together);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "'x' is not a valid integer value.\n"
-              "'10 ' is not a valid integer value.\n");
-    EXPECT_EQ(CountLines(r.out), 10u);
+    const std::size_t error = r.out.find("ipblocks-cli: line 2:");
+    ASSERT_NE(error, std::string::npos) << r.out;
+    EXPECT_EQ(CountLines(r.out.substr(0, error)), 9u);
+    EXPECT_EQ(r.out.find("256\t1.1.1.0"), r.out.rfind("256\t1.1.1.0"));
+    EXPECT_GT(r.out.find("1\t2.2.2.2"), error);
+}
+
+TEST(Cli, ShowsControlCharactersEscapedToATerminal) {
+    struct Case {
+        std::string text;
+        std::string shown;  // the first row's start address, or the message's field
+    };
+    const Case rows[] = {
+        {"1.2.3\x1b]2;owned\x07.1", "1.2.3\\x1b]2;owned\\x07.1"},
+        {"a\tb.c\\d.e\r.1", "a\\tb.c\\\\d.e\\r.1"},
+        {"\x7f.\xc2\x9b.\x9b.1", "\\x7f.\\u009b.\\x9b.1"},
+        {"\xe7\xb6\xb2.\xc3\xa9.x.1", "\xe7\xb6\xb2.\xc3\xa9.x.1"},
+    };
+    for (const Case& c : rows) {
+        const Result r = RunCli({"--", c.text});
+        EXPECT_EQ(r.status, 0) << c.text;
+        std::istringstream lines(r.out);
+        std::string heading, first;
+        std::getline(lines, heading);
+        std::getline(lines, first);
+        EXPECT_TRUE(StartsWith(first, "  1  " + c.shown + "  ")) << first;
+    }
+
+    const Result error = RunCli({"--", "1.2.3.\x1b[2J\x1b[H"});
+    EXPECT_EQ(error.err,
+              "ipblocks-cli: argument 1: '\\x1b[2J\\x1b[H' is not a valid integer value.\n");
 }
 
 TEST(Cli, SeparatesTablesWithABlankLine) {
@@ -187,10 +291,16 @@ TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
               "ipblocks-cli: unknown option '--frobnicate'; see 'ipblocks-cli --help'\n");
 
     EXPECT_EQ(RunCli({"--json", "--tsv"}).status, 2);
+    EXPECT_EQ(RunCli({"--tsv", "--json"}).status, 2);
+    // The same option twice is no conflict.
+    EXPECT_EQ(RunCli({"--json", "--json", "1.2.3.4"}).status, 0);
 
-    const Result help = RunCli({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n", 0), 0u);
+    for (const char* option : {"--help", "-h"}) {
+        const Result help = RunCli({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n", 0), 0u);
+        EXPECT_EQ(help.err, "");
+    }
 
     const Result version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -200,6 +310,31 @@ TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     const Result dashed = RunCli({"--json", "--", "-1.2.3.4"});
     EXPECT_EQ(dashed.status, 0);
     EXPECT_NE(dashed.out.find("\"startIp\":\"-1.2.3.4\""), std::string::npos);
+}
+
+TEST(Cli, ReadsStandardInputWhereADashStands) {
+    const Result r = RunCli({"--tsv", "1.1.1.1", "-", "2.2.2.2", "-"}, "3.3.3.3\n3.3.3.x\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(CountLines(r.out), 27u);
+    const std::size_t first = r.out.find("1\t1.1.1.1"), second = r.out.find("1\t3.3.3.3"),
+                      third = r.out.find("1\t2.2.2.2");
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(third, std::string::npos);
+    // Lines are counted across the whole of standard input, read once.
+    EXPECT_EQ(r.err, "ipblocks-cli: line 2: 'x' is not a valid integer value.\n");
+}
+
+TEST(Cli, FailsWithStatus3WhenOutputCannotBeWritten) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"--version"}, {"1.2.3.4"}, {"--json", "1.2.3.4"}, {"--tsv", "1.2.3.4"}};
+    for (const auto& args : cases) {
+        const Result r = RunCli(args, "", Streams::FullDisk);
+        EXPECT_EQ(r.status, 3) << args.front();
+    }
+    const Result lines = RunCli({"--tsv"}, "1.2.3.4\n", Streams::FullDisk);
+    EXPECT_EQ(lines.status, 3);
+    EXPECT_EQ(lines.err, "ipblocks-cli: write: No space left on device\n");
 }
 
 }  // namespace
