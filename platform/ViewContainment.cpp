@@ -84,8 +84,11 @@ bool ViewContainment::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget == strip_ || !Inside(widget)) return false;
+    // Asked of the object's flags, not its type: events also reach objects
+    // that are half destroyed.
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == strip_ || !Inside(widget)) return false;
 
     switch (event->type()) {
         case QEvent::Polish:
