@@ -7,9 +7,22 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-run}
-cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF \
-      -DMAKER_HOST="${MAKER_HOST:-www.example.com}" >/dev/null
-cmake --build "$build" >/dev/null
+# Quiet when it works; on failure, what the tools said and which step it was.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+step() {
+    local what=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "run.sh: $what failed; its output is above" >&2
+        exit 1
+    fi
+}
+step "configuring the build (cmake)" cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF \
+    -DMAKER_HOST="${MAKER_HOST:-www.example.com}"
+step "building (cmake --build $build)" cmake --build "$build"
+rm -f "$log"
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "ipblocks: no display to open the window on (DISPLAY is not set); built $build/bin/ipblocks and $build/bin/ipblocks-cli" >&2

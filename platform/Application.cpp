@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "BlockTable.h"
+#include "StartupMessages.h"
+
 namespace ipblocks::platform {
 
 void Application::Prepare() {
@@ -12,10 +15,13 @@ void Application::Prepare() {
     // there would load GLX and Mesa: some 35 MB.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    HoldStartupMessages();
 }
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), title_(TitleFromExecutable(applicationFilePath())) {}
+    : QApplication(argc, argv), title_(TitleFromExecutable(applicationFilePath())) {
+    ReleaseStartupMessages();
+}
 
 Application::~Application() {
     for (const QPointer<QWidget>& form : std::as_const(owned_)) delete form.data();
@@ -33,8 +39,7 @@ int Application::Run() {
 }
 
 void Application::ShowError(const QString& message) {
-    QString text = message;
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
+    const QString text = QString::fromStdString(WithFullStop(message.toStdString()));
 
     const auto* app = qobject_cast<Application*>(QCoreApplication::instance());
     const QString title = app ? app->Title() : QCoreApplication::applicationName();

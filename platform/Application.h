@@ -17,6 +17,8 @@ class Application : public QApplication {
 
 public:
     // Settings that must be in place before the application object exists.
+    // Without any display to open, the application object then ends the
+    // program with one line on stderr and status 1.
     static void Prepare();
 
     Application(int& argc, char** argv);
@@ -41,7 +43,8 @@ public:
     int Run();
 
     // The standard error box: the message with a full stop when its last
-    // character sorts after ".", the title as caption, a stop icon and OK.
+    // character sorts after "." (WithFullStop), the title as caption, a stop
+    // icon and OK.
     static void ShowError(const QString& message);
 
     // Runs an event handler; an Error that leaves it is shown in the error box.

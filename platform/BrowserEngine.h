@@ -27,6 +27,9 @@ public:
 
     // Makes `view`, made by CreateView, load `url`. Does not wait.
     virtual void Navigate(QWidget* view, const QUrl& url) = 0;
+
+    // Stops what `view` is loading.
+    virtual void Stop(QWidget* view) = 0;
 };
 
 }  // namespace ipblocks::platform

@@ -111,6 +111,12 @@ protected:
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    loadTimeout_.setSingleShot(true);
+    loadTimeout_.setInterval(std::chrono::seconds(20));
+    connect(&loadTimeout_, &QTimer::timeout, this, [this] {
+        engine_->Stop(view_);
+        ShowFailure(true);
+    });
     auto* layout = new QStackedLayout(this);
     layout->setStackingMode(QStackedLayout::StackAll);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +135,7 @@ QString WebBrowser::FailureText() {
 void WebBrowser::Navigate(const QString& url) {
     if (view_) {
         engine_->Navigate(view_, QUrl(url));
+        loadTimeout_.start();
     } else {
         pendingUrl_ = url;
     }
@@ -161,11 +168,11 @@ void WebBrowser::StartEngine() {
     if (engine_) {
         new ViewContainment(this);
         view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
+            loadTimeout_.stop();
             ShowFailure(outcome == BrowserEngine::LoadOutcome::Failed);
         });
         layout()->addWidget(view_);
-        if (!pendingUrl_.isEmpty()) engine_->Navigate(view_, QUrl(pendingUrl_));
-        pendingUrl_.clear();
+        if (!pendingUrl_.isEmpty()) Navigate(std::exchange(pendingUrl_, QString()));
     }
     emit EngineStarted(view_);
 }

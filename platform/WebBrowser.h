@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 
 class QLabel;
 
@@ -33,6 +35,10 @@ public:
     // The line shown in place of a page that could not be loaded.
     [[nodiscard]] static QString FailureText();
 
+    // How long a load may take before the strip gives it up and shows its
+    // failure line (20 s unless set).
+    void SetLoadTimeout(std::chrono::milliseconds timeout) { loadTimeout_.setInterval(timeout); }
+
 signals:
     // The engine is up (view != nullptr) or could not be loaded (nullptr).
     void EngineStarted(QWidget* view);
@@ -52,6 +58,7 @@ private:
     QLabel* failure_ = nullptr;
     QWidget* focusFrame_ = nullptr;
     QString pendingUrl_;
+    QTimer loadTimeout_;
     bool engineRequested_ = false;
 };
 

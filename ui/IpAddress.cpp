@@ -8,12 +8,13 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QScreen>
-#include <QStyledItemDelegate>
 
 #include "Application.h"
 #include "BlockTable.h"
 #include "Error.h"
+#include "FirstLineOnly.h"
 #include "ui_IpAddress.h"
 
 namespace ipblocks::ui {
@@ -23,17 +24,6 @@ namespace {
 constexpr int kColumnWidths[] = {50, 120, 120, 120, 120};
 const QColor kGlyphTransparent(0x80, 0x80, 0x00);  // olive
 constexpr int kGlyphSize = 18;
-
-// Only the first column's text can be edited in place, as in a report list.
-class FirstColumnEditing : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        return index.column() == 0 ? QStyledItemDelegate::createEditor(parent, option, index)
-                                   : nullptr;
-    }
-};
 
 // The families of `wanted` that are installed, in order; all of them when
 // none is. Each missing family would cost Qt a fontconfig fallback search
@@ -141,7 +131,7 @@ void TfmIpaddress::ApplyLayoutSettings() {
     setFixedSize(548, 399);
     setFont(WindowFont());
     setWindowIcon(WindowIcon());
-    if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+    CentreOnScreen();
 
     ui->Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Bevel1->lower();
@@ -154,7 +144,7 @@ void TfmIpaddress::ApplyLayoutSettings() {
     ui->BitBtn1->setIcon(OkGlyph());
     ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
 
-    ui->ListView->setItemDelegate(new FirstColumnEditing(ui->ListView));
+    new FirstLineOnly(ui->IpaddressEdit);
     for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
         ui->ListView->setColumnWidth(column, kColumnWidths[column]);
     }
@@ -214,6 +204,9 @@ void TfmIpaddress::BitBtn1Click() {
     const BlockTable table =
         BuildBlockTable(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (const auto* error = std::get_if<ConversionError>(&table)) {
+        // Leaves the handler for Application::Dispatch, which ConnectHandler
+        // (in the constructor) wraps around it: it shows the error box, and
+        // the rows stay as they were.
         throw platform::Error(FromBytes(error->Message()));
     }
     const auto* rows = std::get_if<BlockRows>(&table);
@@ -233,6 +226,26 @@ void TfmIpaddress::BitBtn1Click() {
 
 void TfmIpaddress::FormClose(CloseAction& action) {
     action = CloseAction::Free;
+}
+
+// The window is centred by its frame, whose size the window manager tells only
+// once it has framed the shown window: centred by its client area until then,
+// and again as soon as the frame is known. A Wayland compositor places
+// windows itself.
+void TfmIpaddress::CentreOnScreen() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) return;
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect frame(QPoint(0, 0), frameGeometry().size());
+    move(screen->geometry().center() - frame.center());
+}
+
+void TfmIpaddress::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Framing moves the window: then the frame's size is known.
+    if (centredByFrame_ || !isVisible() || frameGeometry().size() == size()) return;
+    centredByFrame_ = true;
+    CentreOnScreen();
 }
 
 void TfmIpaddress::keyPressEvent(QKeyEvent* event) {

@@ -42,13 +42,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ApplyLayoutSettings();
+    void CentreOnScreen();
     void AddCopyActions();
 
     std::unique_ptr<Ui::TfmIpaddress> ui;
     QString makerHost_;
+    bool centredByFrame_ = false;
 };
 
 // The main window, once the application has created it.

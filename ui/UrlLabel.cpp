@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
 
 #include "Application.h"
 #include "Error.h"
@@ -40,6 +42,40 @@ private:
     TUrlLabel* Label() const { return static_cast<TUrlLabel*>(widget()); }
 };
 
+// WCAG's relative luminance and contrast ratio (1 to 21).
+double Luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// WCAG AA for normal text.
+constexpr double kReadableContrast = 4.5;
+
+// `wanted` where it can be read on `background`; otherwise the palette's
+// link colour where that can; otherwise `wanted` moved towards white or
+// black (whichever the background is further from) until it can.
+QColor Readable(const QColor& wanted, const QColor& background, const QColor& link) {
+    if (ContrastRatio(wanted, background) >= kReadableContrast) return wanted;
+    if (ContrastRatio(link, background) >= kReadableContrast) return link;
+    const QColor end = Luminance(background) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    QColor shown = wanted;
+    for (int step = 1; step <= 10 && ContrastRatio(shown, background) < kReadableContrast; ++step) {
+        const double t = step / 10.0;
+        shown = QColor::fromRgbF(static_cast<float>(wanted.redF() * (1 - t) + end.redF() * t),
+                                 static_cast<float>(wanted.greenF() * (1 - t) + end.greenF() * t),
+                                 static_cast<float>(wanted.blueF() * (1 - t) + end.blueF() * t));
+    }
+    return shown;
+}
+
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
     if (className == QLatin1String("ipblocks::ui::TUrlLabel") && object && object->isWidgetType()) {
         return new UrlLabelAccessible(static_cast<TUrlLabel*>(object));
@@ -53,9 +89,7 @@ TUrlLabel::TUrlLabel(QWidget* parent) : TPBLabel(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(AccessibleFor), true);
     (void)factoryInstalled;
 
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(palette);
+    ShowColour();
     QFont font = this->font();
     font.setBold(false);
     font.setItalic(false);
@@ -64,6 +98,29 @@ TUrlLabel::TUrlLabel(QWidget* parent) : TPBLabel(parent) {
     setFont(font);
     // Reachable from the keyboard, as links are.
     setFocusPolicy(Qt::TabFocus);
+}
+
+void TUrlLabel::SetColour(const QColor& colour) {
+    colour_ = colour;
+    ShowColour();
+}
+
+void TUrlLabel::ShowColour() {
+    QPalette shown = palette();
+    const QColor readable =
+        Readable(colour_, shown.color(QPalette::Window), shown.color(QPalette::Link));
+    if (shown.color(QPalette::WindowText) == readable &&
+        shown.isBrushSet(QPalette::Active, QPalette::WindowText))
+        return;
+    shown.setColor(QPalette::WindowText, readable);
+    setPalette(shown);
+}
+
+void TUrlLabel::changeEvent(QEvent* event) {
+    TPBLabel::changeEvent(event);
+    // A new palette (a dark theme, say) may put the colour on a background
+    // it cannot be read on.
+    if (event->type() == QEvent::PaletteChange) ShowColour();
 }
 
 void TUrlLabel::Click() {

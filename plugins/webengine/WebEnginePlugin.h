@@ -17,6 +17,7 @@ class WebEnginePlugin : public QObject, public platform::BrowserEngine {
 public:
     QWidget* CreateView(QWidget* parent, LoadListener listener) override;
     void Navigate(QWidget* view, const QUrl& url) override;
+    void Stop(QWidget* view) override;
 };
 
 }  // namespace ipblocks::plugins

@@ -28,8 +28,10 @@ if [[ $(id -u) -eq 0 ]]; then
     # The program, its plugin and the display's cookie where nobody can read them.
     mkdir "$work/bin" "$work/home"
     cp "$program" "$plugin" "$work/bin/"
-    chown nobody "$work/home"
-    run_as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home")
+    mkdir -m 700 "$work/runtime"
+    chown nobody "$work/home" "$work/runtime"
+    run_as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+                 env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime")
 else
     run_as_user=(env)
     mkdir "$work/bin"
@@ -49,5 +51,7 @@ INNER
 "$xvfb" bash "$work/as-user.sh"
 grep -q 'GET /portbanner.asp' "$work/requests" || { cat "$work/user.err"; fail "the banner was not fetched"; }
 [[ -s $work/seccomp ]] || fail "no renderer ran under seccomp"
+# A normal start prints nothing.
+[[ ! -s $work/user.err ]] || { cat "$work/user.err"; fail "the program said something on a normal start"; }
 [[ $failed -eq 0 ]] && echo "as $(id -un nobody 2>/dev/null || id -un): banner fetched, renderer under seccomp"
 exit $failed

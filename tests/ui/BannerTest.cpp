@@ -2,12 +2,14 @@
 // The banner strip with the real browser engine, against servers on 127.0.0.1.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTreeWidget>
 
+#include "BadServer.h"
 #include "BannerServer.h"
 #include "IpAddress.h"
 #include "UiTestSupport.h"
@@ -93,6 +95,51 @@ private slots:
         QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount(), 9);
         QVERIFY(boxes.Boxes().isEmpty());
         qInfo("calculation answered in %lld ms while the banner was refused", answered.elapsed());
+    }
+
+    void aFailedLoadShowsOneLineThatALaterPageReplaces_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QByteArray>("response");
+        QTest::newRow("connection refused") << "127.0.0.1:1" << QByteArray();
+        QTest::newRow("unknown host") << "banner.invalid" << QByteArray();
+        QTest::newRow("no answer") << "" << QByteArray();
+        QTest::newRow("404 with no page")
+            << "" << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        QTest::newRow("500 with a page")
+            << ""
+            << QByteArray(
+                   "HTTP/1.1 500 Server Error\r\nContent-Type: text/html\r\n"
+                   "Content-Length: 21\r\n\r\n<h1>Server Error</h1>");
+    }
+
+    void aFailedLoadShowsOneLineThatALaterPageReplaces() {
+        QFETCH(QString, host);
+        QFETCH(QByteArray, response);
+        BannerServer good(kBannerPage);
+        BadServer silent(BadServer::Behaviour::NeverAnswers);
+        BannerServer bad(QByteArray{});
+        bad.SetRawResponse("/portbanner.asp", response);
+        if (host.isEmpty()) host = response.isEmpty() ? silent.Host() : bad.Host();
+        ui::TfmIpaddress form(host);
+        auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+        strip->SetLoadTimeout(std::chrono::seconds(2));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        const auto failure = [strip] {
+            return strip->findChild<QLabel*>(QStringLiteral("BannerFailure"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(failure() && failure()->isVisible(), kEngineTimeoutMs);
+        QCOMPARE(failure()->text(), platform::WebBrowser::FailureText());
+        // One line that fits the strip, in the window's colours.
+        QVERIFY(failure()->sizeHint().width() < strip->width());
+        QVERIFY(failure()->sizeHint().height() < strip->height());
+        QCOMPARE(failure()->palette().color(failure()->backgroundRole()),
+                 form.palette().color(QPalette::Window));
+
+        strip->Navigate(good.Url(QStringLiteral("/portbanner.asp")));
+        QTRY_VERIFY_WITH_TIMEOUT(!failure()->isVisible(), kEngineTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
     }
 
     void theEngineWaitsForTheFirstPaint() {

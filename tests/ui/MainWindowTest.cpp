@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <cmath>
 
 #include "UiTestSupport.h"
 
@@ -33,14 +34,18 @@ QList<QStringList> AllRows(const QTreeWidget* list) {
     return rows;
 }
 
-// The window, shown, with its controls at hand.
+// The window with its controls at hand.
 struct Window {
-    Window() : form(kNowhere) {
+    Window()
+        : form(kNowhere),
+          edit(form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit"))),
+          button(form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))),
+          list(form.findChild<QTreeWidget*>(QStringLiteral("ListView"))) {}
+
+    // Shows the window; false when it did not become active.
+    [[nodiscard]] bool Show() {
         form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        edit = form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit"));
-        button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
-        list = form.findChild<QTreeWidget*>(QStringLiteral("ListView"));
+        return QTest::qWaitForWindowActive(&form) && edit && button && list;
     }
 
     void Calculate(const QString& text) {
@@ -57,9 +62,9 @@ struct Window {
     }
 
     ui::TfmIpaddress form;
-    QLineEdit* edit = nullptr;
-    QPushButton* button = nullptr;
-    QTreeWidget* list = nullptr;
+    QLineEdit* edit;
+    QPushButton* button;
+    QTreeWidget* list;
 };
 
 }  // namespace
@@ -72,6 +77,7 @@ private slots:
 
     void showsTheNineRowsOfAnAddress() {
         Window w;
+        QVERIFY(w.Show());
         BoxCatcher boxes;
         w.Calculate(QStringLiteral("192.168.1.10"));
 
@@ -92,6 +98,7 @@ private slots:
 
     void enterDoesWhatTheButtonDoes() {
         Window w;
+        QVERIFY(w.Show());
         BoxCatcher boxes;
         QSignalSpy clicks(w.button, &QPushButton::clicked);
         QVERIFY(w.edit->hasFocus());
@@ -118,6 +125,7 @@ private slots:
     void textWithoutAFourthFieldChangesNothing() {
         QFETCH(QString, text);
         Window w;
+        QVERIFY(w.Show());
         w.Calculate(QStringLiteral("10.0.0.200"));
         const QList<QStringList> before = AllRows(w.list);
         BoxCatcher boxes;
@@ -145,6 +153,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         Window w;
+        QVERIFY(w.Show());
         w.Calculate(QStringLiteral("10.0.0.200"));
         const QList<QStringList> before = AllRows(w.list);
         BoxCatcher boxes;
@@ -163,6 +172,7 @@ private slots:
 
     void aSecondCalculationReplacesTheFirst() {
         Window w;
+        QVERIFY(w.Show());
         w.Calculate(QStringLiteral("192.168.1.10"));
         w.Calculate(QStringLiteral("網.路.一.7"));
         QCOMPARE(w.list->topLevelItemCount(), 9);
@@ -172,6 +182,7 @@ private slots:
 
     void windowHasTheFixedLayout() {
         Window w;
+        QVERIFY(w.Show());
         QCOMPARE(w.form.windowTitle(), QStringLiteral("IP 計算"));
         QCOMPARE(w.form.size(), QSize(548, 399));
         QCOMPARE(w.form.minimumSize(), QSize(548, 399));
@@ -227,6 +238,7 @@ private slots:
 
     void tabGoesRoundTheControlsInOrder() {
         Window w;
+        QVERIFY(w.Show());
         const QStringList order = {"IpaddressEdit", "BitBtn1",   "ListView",
                                    "WebBrowser",    "UrlLabel1", "IpaddressEdit"};
         QStringList visited = {QApplication::focusWidget()->objectName()};
@@ -245,6 +257,7 @@ private slots:
 
     void enterOnTheBannerStripDoesNotPressOk() {
         Window w;
+        QVERIFY(w.Show());
         QSignalSpy clicks(w.button, &QPushButton::clicked);
         auto* strip = w.form.findChild<QWidget*>(QStringLiteral("WebBrowser"));
         strip->setFocus(Qt::TabFocusReason);
@@ -256,6 +269,7 @@ private slots:
 
     void copiesRowsAsTabSeparatedText() {
         Window w;
+        QVERIFY(w.Show());
         w.Calculate(QStringLiteral("192.168.1.10"));
         w.list->setFocus();
         w.list->setCurrentItem(w.list->topLevelItem(2));
@@ -278,6 +292,7 @@ private slots:
 
     void controlsCarryAccessibleNames() {
         Window w;
+        QVERIFY(w.Show());
         const auto name = [](QObject* object) {
             return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
         };
@@ -294,6 +309,7 @@ private slots:
 
     void theLinkOpensFromTheKeyboard() {
         Window w;
+        QVERIFY(w.Show());
         ShellRecorder shell;
         auto* link = w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1"));
         link->setFocus(Qt::TabFocusReason);
@@ -308,6 +324,7 @@ private slots:
 
     void onlyTheFirstColumnCanBeEditedInPlace() {
         Window w;
+        QVERIFY(w.Show());
         w.Calculate(QStringLiteral("192.168.1.10"));
         QTreeWidgetItem* item = w.list->topLevelItem(2);
         QVERIFY(item->flags() & Qt::ItemIsEditable);
@@ -315,6 +332,113 @@ private slots:
                                                      w.list->model()->index(2, 0)));
         QVERIFY(!w.list->itemDelegate()->createEditor(w.list->viewport(), {},
                                                       w.list->model()->index(2, 1)));
+    }
+
+    void f2EditsTheFirstColumnWhereverTheCurrentCellIs_data() {
+        QTest::addColumn<int>("column");
+        for (int column = 0; column < 5; ++column)
+            QTest::newRow(qPrintable(QStringLiteral("current cell in column %1").arg(column)))
+                << column;
+    }
+
+    void f2EditsTheFirstColumnWhereverTheCurrentCellIs() {
+        QFETCH(int, column);
+        Window w;
+        QVERIFY(w.Show());
+        w.Calculate(QStringLiteral("192.168.1.10"));
+        QSignalSpy clicks(w.button, &QPushButton::clicked);
+        w.list->setFocus();
+        w.list->setCurrentIndex(w.list->model()->index(2, column));
+
+        QTest::keyClick(w.list, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor && w.list->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("edited"));
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_COMPARE(w.list->topLevelItem(2)->text(0), QStringLiteral("edited"));
+        QCOMPARE(w.list->topLevelItem(2)->text(1), QStringLiteral("192.168.1.8"));
+        // Enter ended the edit; it did not press OK.
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(w.list->topLevelItemCount(), 9);
+    }
+
+    void aPastedLineBreakAndWhatFollowsItStayOut_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("line feed") << "" << 0 << "192.168.1.10\n"
+                                   << "192.168.1.10";
+        QTest::newRow("carriage return and line feed") << "" << 0 << "192.168.1.10\r\n"
+                                                       << "192.168.1.10";
+        QTest::newRow("two lines") << "" << 0 << "192.168.1.10\n10.0.0.1\n"
+                                   << "192.168.1.10";
+        QTest::newRow("into the middle") << "192.1.10" << 4 << "168.\nxyz"
+                                         << "192.168.1.10";
+    }
+
+    void aPastedLineBreakAndWhatFollowsItStayOut() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        Window w;
+        QVERIFY(w.Show());
+        w.edit->setText(before);
+        w.edit->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+
+        QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.edit->text(), after);
+        QTest::keyClick(w.edit, Qt::Key_Return);
+        QCOMPARE(RowTexts(w.list, 0), (QStringList{"1", "192.168.1.10", "192.168.1.10",
+                                                   "255.255.255.255", "192.168.1.10"}));
+    }
+
+    void theLinkIsReadableInEveryTheme_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("link");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("light: the link's own blue")
+            << QColor(0xEF, 0xEF, 0xEF) << QColor(0x00, 0x00, 0xFF) << QColor(0x00, 0x00, 0xFF);
+        QTest::newRow("dark: the palette's link colour")
+            << QColor(0x22, 0x20, 0x20) << QColor(0x8A, 0xB4, 0xF8) << QColor(0x8A, 0xB4, 0xF8);
+        QTest::newRow("dark with a dark link colour: made readable")
+            << QColor(0x22, 0x20, 0x20) << QColor(0x00, 0x00, 0x80) << QColor();
+    }
+
+    void theLinkIsReadableInEveryTheme() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, link);
+        QFETCH(QColor, shown);
+        const QPalette original = QGuiApplication::palette();
+        QPalette theme = original;
+        theme.setColor(QPalette::Window, window);
+        theme.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
+        theme.setColor(QPalette::Link, link);
+        QApplication::setPalette(theme);
+        Window w;
+        QVERIFY(w.Show());
+        auto* label = w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1"));
+        const QColor drawn = label->palette().color(QPalette::WindowText);
+        QApplication::setPalette(original);
+
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double a = luminance(drawn), b = luminance(window);
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(
+            contrast >= 4.5,
+            qPrintable(
+                QStringLiteral("%1 on %2: %3:1").arg(drawn.name(), window.name()).arg(contrast)));
+        if (shown.isValid()) QCOMPARE(drawn, shown);
     }
 
     void titleComesFromTheExecutableName_data() {
@@ -328,6 +452,42 @@ private slots:
                                    << "my";
         QTest::newRow("no name") << ""
                                  << "";
+        QTest::newRow("dot first") << "/usr/bin/.ipblocks"
+                                   << "";
+    }
+
+    void theErrorBoxAddsAFullStopAfterCharactersPastTheDot_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "not valid"
+                                << "not valid.";
+        QTest::newRow("slash, just past the dot") << "ends in /"
+                                                  << "ends in /.";
+        QTest::newRow("dot") << "ends in ."
+                             << "ends in .";
+        QTest::newRow("dash, just before it") << "ends in -"
+                                              << "ends in -";
+        QTest::newRow("Chinese") << "網"
+                                 << "網.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    // The caption is the application's title even where Qt's own name for
+    // the application differs.
+    void theErrorBoxAddsAFullStopAfterCharactersPastTheDot() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        const QString qtName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("not-the-title"));
+        BoxCatcher boxes;
+        platform::Application::ShowError(message);
+        QCoreApplication::setApplicationName(qtName);
+
+        QCOMPARE(boxes.Boxes().size(), 1);
+        QCOMPARE(boxes.Boxes().first().text, shown);
+        QCOMPARE(boxes.Boxes().first().title, QStringLiteral("main_window_tests"));
+        QCOMPARE(boxes.Boxes().first().icon, QMessageBox::Critical);
     }
 
     void titleComesFromTheExecutableName() {

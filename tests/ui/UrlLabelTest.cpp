@@ -2,6 +2,8 @@
 #include "UrlLabel.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "UiTestSupport.h"
 
@@ -26,6 +28,8 @@ private slots:
         QTest::newRow("bare host") << "www.example.com";
         QTest::newRow("leading space") << " www.example.com";
         QTest::newRow("trailing tab") << "http://127.0.0.1:8080/\t";
+        // The first character above the space is not blank.
+        QTest::newRow("character 33") << "!";
     }
 
     void clickHandsTheAddressToTheShellAsStored() {
@@ -100,8 +104,39 @@ private slots:
         QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(200, 5));
         QTest::mouseClick(&label, Qt::RightButton);
+        QTest::mousePress(&label, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(5, 5));
 
         QVERIFY(shell.Calls().isEmpty());
+    }
+
+    // The one test that lets the real handler run: with a desktop opener of
+    // its own on PATH, which writes down what it was given.
+    void theDesktopOpenerGetsTheAddressAndTheUsersHome() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString record = folder.filePath(QStringLiteral("opened"));
+        QFile opener(folder.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(
+            QStringLiteral("#!/bin/sh\necho \"$1 $HOME\" >\"%1.part\" && mv \"%1.part\" \"%1\"\n")
+                .arg(record)
+                .toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH"), home = qgetenv("HOME");
+        qputenv("PATH", QFile::encodeName(folder.path()) + ':' + path);
+        // As the banner's engine leaves it: a home of its own.
+        qputenv("HOME", QFile::encodeName(folder.path()));
+
+        platform::ShellExecute(QStringLiteral("Open"), QStringLiteral("www.example.com"));
+        qputenv("PATH", path);
+        qputenv("HOME", home);
+
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QFile opened(record);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(opened.readAll().trimmed(), "http://www.example.com " + home);
     }
 };
 

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "StartupMessages.h"
+
+#include <QList>
+#include <QMessageLogContext>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ipblocks::platform {
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+QList<HeldMessage>& Held() {
+    static QList<HeldMessage> held;
+    return held;
+}
+
+QByteArray Described(const char* variable) {
+    const QByteArray value = qgetenv(variable);
+    return value.isEmpty() ? QByteArray(variable) + " is not set"
+                           : QByteArray(variable) + "=" + value;
+}
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        Held().append({type, context.category, text});
+        return;
+    }
+    // Qt's only fatal message while it starts is that no platform (display)
+    // could be opened.
+    QByteArray line = "ipblocks: no display could be opened (" + Described("DISPLAY") + "; " +
+                      Described("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) line += "; " + Described("QT_QPA_PLATFORM");
+    line += ")\n";
+    std::fputs(line.constData(), stderr);
+    // Quickly, from inside the half-made application object.
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void HoldStartupMessages() {
+    previousHandler = qInstallMessageHandler(Hold);
+}
+
+void ReleaseStartupMessages() {
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& message : std::as_const(Held())) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    Held().clear();
+}
+
+}  // namespace ipblocks::platform
