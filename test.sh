@@ -36,7 +36,9 @@ run_suite() {
 
 echo "== test suite"
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" "${common[@]}" >/dev/null
+# Built for /usr, with Debian's flags, as the README's package is: the package
+# test checks what this build packs.
+cmake -S . -B "$build" "${common[@]}" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build"
 run_suite "$build"
 

@@ -12,8 +12,9 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-bench}
+# Built as the package is: Debian's flags, the C++ runtime shared.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPBLOCKS_BENCH=ON -DIPBLOCKS_TESTS=OFF \
-      -DIPBLOCKS_GUI=OFF >/dev/null
+      -DIPBLOCKS_GUI=OFF -DIPBLOCKS_DPKG_BUILDFLAGS=ON >/dev/null
 cmake --build "$build" >/dev/null
 cli=$build/bin/ipblocks-cli
 
@@ -55,6 +56,9 @@ echo "== ipblocks-cli, one long line on standard input"
 python3 bench/cli-long-lines.py "$cli"
 
 echo
-echo "== One address as an argument (process start included)"
-hyperfine --style basic -N --runs 300 --warmup 20 "$cli 192.168.1.10" "sipcalc 192.168.1.10" 2>/dev/null \
-    | grep -vE '^\s*$'
+echo "== One address as an argument (process start included), beside an empty C and C++ program"
+printf 'int main(void) { return 0; }\n' >"$work/empty.c"
+cc -O2 "$work/empty.c" -o "$work/empty-c"
+c++ -O2 -x c++ "$work/empty.c" -o "$work/empty-c++" -Wl,--no-as-needed -lstdc++
+hyperfine --style basic -N --runs 300 --warmup 20 "$cli 192.168.1.10" "sipcalc 192.168.1.10" \
+    "$work/empty-c" "$work/empty-c++" 2>/dev/null | grep -vE '^\s*$'

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -16,7 +17,7 @@ namespace ipblocks::cli {
 
 namespace {
 
-constexpr std::string_view kProgram = "ipblocks-cli";
+constexpr std::string_view kProgram = "ipblocks-cli";  // NUL-terminated, for printf
 
 constexpr std::string_view kHelp =
     "Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n"
@@ -100,8 +101,8 @@ bool Say(std::FILE* stream, std::string_view text) {
 int Run(int argc, const char* const* argv) {
     const auto parsed = ParseOptions(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        Say(stderr, std::string(kProgram) + ": " + usage->message + "; see '" +
-                        std::string(kProgram) + " --help'\n");
+        std::fprintf(stderr, "%s: %s; see '%s --help'\n", kProgram.data(), usage->message.c_str(),
+                     kProgram.data());
         return kUsageError;
     }
     const auto& options = std::get<Options>(parsed);
@@ -131,7 +132,7 @@ int Run(int argc, const char* const* argv) {
         }
         out.Flush();
     } catch (const std::system_error& e) {
-        Say(stderr, std::string(kProgram) + ": " + e.what() + "\n");
+        std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
         return kIoError;
     }
     return processor.sawError() ? kConversionError : kAllRead;

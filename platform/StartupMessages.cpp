@@ -40,7 +40,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
                       Described("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) line += "; " + Described("QT_QPA_PLATFORM");
     line += ")\n";
-    std::fputs(line.constData(), stderr);
+    std::fprintf(stderr, "%s", line.constData());
     // Quickly, from inside the half-made application object.
     std::_Exit(1);
 }

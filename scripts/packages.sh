@@ -1,9 +1,10 @@
 # The Debian packages each part of the project needs; sourced by the scripts.
 # shellcheck disable=SC2034
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
-                qt6-base-dev qt6-webengine-dev libgl-dev libgl1-mesa-dri
-                fonts-arphic-uming)
-TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps openbox xdotool x11-utils dpkg-dev desktop-file-utils appstream
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
+                qt6-base-dev qt6-webengine-dev qt6-wayland libgl-dev libgl1-mesa-dri
+                fonts-arphic-uming xdg-utils)
+TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
+               openbox xdotool x11-utils desktop-file-utils appstream lintian devscripts
                at-spi2-core python3-pyatspi dbus-daemon)
 BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
