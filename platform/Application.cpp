@@ -5,16 +5,20 @@
 #include <QMessageBox>
 
 #include "BlockTable.h"
-#include "StartupMessages.h"
+#include "Messages.h"
 
 namespace ipblocks::platform {
 
 void Application::Prepare() {
     // Nothing here draws with OpenGL, the banner included (it composites in
-    // software). Without this, the banner's engine asking whether OpenGL is
-    // there would load GLX and Mesa: some 35 MB.
+    // software). Without these, the banner's engine asking whether OpenGL is
+    // there would load a GLX or EGL driver, Mesa and LLVM: some 35 MB on X11,
+    // 20 MB on Wayland. On Wayland, an EGL library (glvnd) with no driver
+    // to hand out (no vendor file) is what Qt then finds.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (!qEnvironmentVariableIsSet("__EGL_VENDOR_LIBRARY_FILENAMES"))
+        qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
     HoldStartupMessages();
 }
 

@@ -4,7 +4,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
                 qt6-base-dev qt6-webengine-dev qt6-wayland libgl-dev libgl1-mesa-dri
                 fonts-arphic-uming xdg-utils)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
-               openbox xdotool x11-utils desktop-file-utils appstream lintian devscripts
+               openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts
                at-spi2-core python3-pyatspi dbus-daemon)
 BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -9,12 +9,14 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include "Application.h"
 #include "BlockTable.h"
 #include "Error.h"
 #include "FirstLineOnly.h"
+#include "TitleBar.h"
 #include "ui_IpAddress.h"
 
 namespace ipblocks::ui {
@@ -24,6 +26,10 @@ namespace {
 constexpr int kColumnWidths[] = {50, 120, 120, 120, 120};
 const QColor kGlyphTransparent(0x80, 0x80, 0x00);  // olive
 constexpr int kGlyphSize = 18;
+constexpr QSize kClientSize(548, 399);
+constexpr int kBevelHeight = 45;
+constexpr int kPanelHeight = 107;
+constexpr int kPanelBevel = 2;
 
 // The families of `wanted` that are installed, in order; all of them when
 // none is. Each missing family would cost Qt a fontconfig fallback search
@@ -111,6 +117,11 @@ TfmIpaddress::TfmIpaddress(QWidget* parent) : TfmIpaddress(DefaultMakerHost(), p
 TfmIpaddress::TfmIpaddress(const QString& makerHost, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfmIpaddress>()), makerHost_(makerHost) {
     ui->setupUi(this);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
+          static_cast<QWidget*>(ui->IpaddressEdit), static_cast<QWidget*>(ui->BitBtn1)}) {
+        fixedPlaces_.append({control, control->pos()});
+    }
     ApplyLayoutSettings();
     platform::ConnectHandler(ui->BitBtn1, &QPushButton::clicked, this, &TfmIpaddress::BitBtn1Click);
     FormCreate();
@@ -128,7 +139,19 @@ void TfmIpaddress::ApplyLayoutSettings() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(548, 399);
+    // On Wayland the window draws its own title bar (see TitleBar). A
+    // compositor may still maximize or tile any window, and Weston ends a
+    // client whose window then keeps its size: there the window may grow
+    // (never shrink), and its controls follow their alignments.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        setWindowFlag(Qt::FramelessWindowHint);
+        titleBar_ = new TitleBar(this);
+        const QSize size = kClientSize + QSize(0, TitleBar::kHeight);
+        setMinimumSize(size);
+        resize(size);
+    } else {
+        setFixedSize(kClientSize);
+    }
     setFont(WindowFont());
     setWindowIcon(WindowIcon());
     CentreOnScreen();
@@ -226,6 +249,25 @@ void TfmIpaddress::BitBtn1Click() {
 
 void TfmIpaddress::FormClose(CloseAction& action) {
     action = CloseAction::Free;
+}
+
+// The bevel is aligned to the top and the panel to the bottom, both full
+// width, the list fills what is between them and the browser fills the
+// panel; the other controls keep their places. At the window's own size
+// that is the stored layout exactly.
+void TfmIpaddress::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The client area: below the window's own title bar, where it has one.
+    const int top = titleBar_ ? TitleBar::kHeight : 0;
+    const int w = width(), h = height();
+    if (titleBar_) titleBar_->setGeometry(0, 0, w, top);
+    for (const auto& [control, place] : std::as_const(fixedPlaces_))
+        control->move(place + QPoint(0, top));
+    ui->Bevel1->setGeometry(0, top, w, kBevelHeight);
+    ui->Panel1->setGeometry(0, h - kPanelHeight, w, kPanelHeight);
+    ui->WebBrowser->setGeometry(kPanelBevel, kPanelBevel, w - 2 * kPanelBevel,
+                                kPanelHeight - 2 * kPanelBevel);
+    ui->ListView->setGeometry(0, top + kBevelHeight, w, h - top - kBevelHeight - kPanelHeight);
 }
 
 // The window is centred by its frame, whose size the window manager tells only

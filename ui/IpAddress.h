@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyLayoutSettings();
@@ -52,6 +56,9 @@ private:
     std::unique_ptr<Ui::TfmIpaddress> ui;
     QString makerHost_;
     bool centredByFrame_ = false;
+    QWidget* titleBar_ = nullptr;
+    // The controls that keep their stored places in the client area.
+    QList<QPair<QWidget*, QPoint>> fixedPlaces_;
 };
 
 // The main window, once the application has created it.

@@ -69,18 +69,8 @@ private:
     platform::BrowserEngine::LoadListener listener_;
 };
 
-QtMessageHandler previousHandler = nullptr;
-
-// The engine says on every start that it found no GPU backend: expected, as
-// the banner is drawn in software. A normal start prints nothing.
-void DropExpectedMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("No suitable graphics backend found"))) return;
-    previousHandler(type, context, text);
-}
-
 // Set once, before the engine starts. Returns the engine's private folder.
 QString PrepareEngine() {
-    previousHandler = qInstallMessageHandler(DropExpectedMessages);
     // Qt Quick, which the view draws through, renders in software here: on GL
     // the window it joins would have to become GL too, and Qt makes that
     // window anew, blinking, or the whole program would pay for GL before its

@@ -13,8 +13,16 @@ python3 "$server" "$port" "$work" 2>"$work/requests" &
 server_pid=$!
 sleep 0.5
 
-QT_QPA_PLATFORM=xcb "$(dirname "$0")/../with-xvfb.sh" strace -f -qq -e trace=connect -o "$work/trace" \
-    timeout 6 "$program" >/dev/null 2>&1 || true
+# Until the banner is fetched (slow under the sanitizers) and a moment more.
+cat >"$work/run.sh" <<INNER
+strace -f -qq -e trace=connect -o "$work/trace" timeout 60 "$program" >/dev/null 2>&1 &
+for _ in \$(seq 300); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+sleep 2
+# The timeout under strace: it ends the program it runs.
+kill \$(pgrep -P \$!)
+wait
+INNER
+QT_QPA_PLATFORM=xcb "$(dirname "$0")/../with-xvfb.sh" bash "$work/run.sh" || true
 
 inet=$(grep -E 'connect\(.*sa_family=AF_INET6?' "$work/trace" || true)
 elsewhere=$(grep -vE "sin_port=htons\($port\), sin_addr=inet_addr\(\"127\.0\.0\.1\"\)" <<<"$inet" | grep . || true)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "StartupMessages.h"
+#include "Messages.h"
 
 #include <QList>
 #include <QMessageLogContext>
@@ -18,6 +18,23 @@ struct HeldMessage {
 };
 
 QtMessageHandler previousHandler = nullptr;
+
+// Said on every start on some platforms, because nothing here uses OpenGL:
+// the browser engine finding no GPU backend, and Qt's Wayland plugin finding
+// no EGL driver (it is kept from loading one: see Application::Prepare).
+bool Expected(const QString& text) {
+    static const QLatin1String expected[] = {QLatin1String("No suitable graphics backend found"),
+                                             QLatin1String("EGL not available")};
+    for (QLatin1String start : expected) {
+        if (text.startsWith(start)) return true;
+    }
+    return false;
+}
+
+void Filter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!Expected(text)) previousHandler(type, context, text);
+}
+
 QList<HeldMessage>& Held() {
     static QList<HeldMessage> held;
     return held;
@@ -30,6 +47,7 @@ QByteArray Described(const char* variable) {
 }
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (Expected(text)) return;
     if (type != QtFatalMsg) {
         Held().append({type, context.category, text});
         return;
@@ -52,10 +70,10 @@ void HoldStartupMessages() {
 }
 
 void ReleaseStartupMessages() {
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(Filter);
     for (const HeldMessage& message : std::as_const(Held())) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
-        qt_message_output(message.type, context, message.text);
+        previousHandler(message.type, context, message.text);
     }
     Held().clear();
 }

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// The window as a Wayland client of Weston, which decorates nothing itself.
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include "IpAddress.h"
+#include "UiTestSupport.h"
+
+namespace ipblocks::test {
+
+namespace {
+
+constexpr int kTitleBar = 28;
+
+}  // namespace
+
+class WaylandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("IPBLOCKS_NO_BANNER", "1");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    }
+
+    void theWindowTitlesItselfWithoutAMaximizeButton() {
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.size(), QSize(548, 399 + kTitleBar));
+        auto* bar = form.findChild<QWidget*>(QStringLiteral("TitleBar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry(), QRect(0, 0, 548, kTitleBar));
+        QStringList buttons;
+        for (const QToolButton* button : bar->findChildren<QToolButton*>())
+            buttons << button->accessibleName();
+        QCOMPARE(buttons, (QStringList{"Minimize", "Close"}));
+        // The client area keeps the stored layout, below the title bar.
+        QCOMPARE(form.findChild<QWidget*>(QStringLiteral("IpaddressEdit"))->geometry(),
+                 QRect(88, 16 + kTitleBar, 173, 21));
+        QCOMPARE(form.findChild<QWidget*>(QStringLiteral("ListView"))->geometry(),
+                 QRect(0, 45 + kTitleBar, 548, 247));
+        QCOMPARE(form.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(),
+                 QRect(0, 292 + kTitleBar, 548, 107));
+    }
+
+    void theWindowSurvivesWhatTheCompositorAsks_data() {
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("maximized") << Qt::WindowMaximized;
+        QTest::newRow("full screen") << Qt::WindowFullScreen;
+    }
+
+    // Weston ends a client that keeps its size in a maximized or full-screen
+    // state; the window grows instead, and its controls follow their
+    // alignments.
+    void theWindowSurvivesWhatTheCompositorAsks() {
+        QFETCH(Qt::WindowState, state);
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        form.setWindowState(state);
+        QTRY_VERIFY(form.windowHandle()->windowStates() & state);
+        QTRY_VERIFY(form.width() > 548 && form.height() > 399 + kTitleBar);
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("ListView"));
+        auto* panel = form.findChild<QWidget*>(QStringLiteral("Panel1"));
+        QCOMPARE(list->width(), form.width());
+        QCOMPARE(panel->geometry().bottom(), form.height() - 1);
+        QCOMPARE(list->geometry().bottom() + 1, panel->y());
+        QTest::qWait(300);  // a protocol error would have ended the process by now
+
+        form.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(form.size(), QSize(548, 399 + kTitleBar));
+    }
+
+    void theCloseButtonClosesTheWindow() {
+        auto* form = new ui::TfmIpaddress(QStringLiteral("127.0.0.1:1"));
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<ui::TfmIpaddress> alive(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* close = form->findChild<QToolButton*>(QStringLiteral("TitleBarClose"));
+        QVERIFY(close);
+        close->click();
+        QTRY_VERIFY(alive.isNull());
+    }
+};
+
+}  // namespace ipblocks::test
+
+IPBLOCKS_TEST_MAIN(ipblocks::test::WaylandTest)
+#include "WaylandTest.moc"
