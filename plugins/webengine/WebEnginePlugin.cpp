@@ -81,6 +81,9 @@ QString PrepareEngine() {
 
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --js-flags=--max-old-space-size=" + QByteArray::number(kScriptHeapMegabytes);
+    // A banner has no business with the speakers or the microphone, and the
+    // sound server's client would leave its traces in the user's folders.
+    flags += " --disable-audio-output --disable-audio-input";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     return MoveToPrivateHome();
 }

@@ -166,6 +166,13 @@ private slots:
             qputenv(variable, home_.path().toUtf8());
         }
         QDir(home_.path()).mkpath(QStringLiteral("Downloads"));
+        // Without a runtime folder a sound client leaves a link in the
+        // config folder: the page's AudioContext must not reach one.
+        qunsetenv("XDG_RUNTIME_DIR");
+        // Without a session bus, libdbus starts one for this process and
+        // notes it in the home folder; that is not the banner's doing.
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
 
     void aHostileBannerIsRefusedEverything() {
