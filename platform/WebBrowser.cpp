@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -107,9 +108,24 @@ protected:
     }
 };
 
+// A screen reader names the strip as a panel, not the bare "filler" of a
+// plain widget, which it passes over in silence.
+QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
+    if (className != QLatin1String("ipblocks::platform::WebBrowser") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+}
+
+// What a screen reader says the strip holds.
+QString DescriptionOf(const QUrl& url) {
+    return QStringLiteral("Web page from %1").arg(url.authority());
+}
+
 }  // namespace
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(AccessibleFor), true);
+    (void)accessibleInstalled;
     setFocusPolicy(Qt::StrongFocus);
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(std::chrono::seconds(20));
@@ -133,6 +149,8 @@ QString WebBrowser::FailureText() {
 }
 
 void WebBrowser::Navigate(const QString& url) {
+    pageDescription_ = DescriptionOf(QUrl(url));
+    setAccessibleDescription(pageDescription_);
     if (view_) {
         engine_->Navigate(view_, QUrl(url));
         loadTimeout_.start();
@@ -188,6 +206,7 @@ void WebBrowser::ShowFailure(bool failed) {
         layout()->addWidget(failure_);
     }
     if (failure_) {
+        setAccessibleDescription(failed ? FailureText() : pageDescription_);
         failure_->setVisible(failed);
         if (failed) failure_->raise();
         focusFrame_->raise();

@@ -58,6 +58,7 @@ private:
     QLabel* failure_ = nullptr;
     QWidget* focusFrame_ = nullptr;
     QString pendingUrl_;
+    QString pageDescription_;
     QTimer loadTimeout_;
     bool engineRequested_ = false;
 };

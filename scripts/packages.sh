@@ -5,6 +5,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
                 fonts-arphic-uming xdg-utils)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts
-               at-spi2-core python3-pyatspi dbus-daemon)
+               at-spi2-core python3-pyatspi dbus-daemon orca)
 BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

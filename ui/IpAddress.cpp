@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "BlockTable.h"
 #include "Error.h"
@@ -116,6 +117,7 @@ TfmIpaddress::TfmIpaddress(QWidget* parent) : TfmIpaddress(DefaultMakerHost(), p
 
 TfmIpaddress::TfmIpaddress(const QString& makerHost, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfmIpaddress>()), makerHost_(makerHost) {
+    InstallAccessibility();
     ui->setupUi(this);
     for (QWidget* control :
          {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
@@ -245,6 +247,19 @@ void TfmIpaddress::BitBtn1Click() {
     }
     ui->ListView->clear();
     ui->ListView->addTopLevelItems(items);
+    AnnounceRows(*rows);
+}
+
+// A screen reader hears what arrived: the field, which keeps the focus, says
+// it in its description (spoken as it changes), and the first row is the
+// list's current one, where Tab lands.
+void TfmIpaddress::AnnounceRows(const BlockRows& rows) {
+    ui->ListView->setCurrentItem(ui->ListView->topLevelItem(0));
+    const BlockRow first = rows[0];
+    const BlockRow last = rows[BlockRows::kCount - 1];
+    ui->IpaddressEdit->setAccessibleDescription(
+        QStringLiteral("Nine blocks, from %1 alone to %2 to %3.")
+            .arg(FromBytes(first.StartIp), FromBytes(last.StartIp), FromBytes(last.EndIp)));
 }
 
 void TfmIpaddress::FormClose(CloseAction& action) {

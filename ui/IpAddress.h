@@ -13,6 +13,10 @@ namespace Ui {
 class TfmIpaddress;
 }
 
+namespace ipblocks {
+class BlockRows;
+}
+
 namespace ipblocks::ui {
 
 // What happens to the window when it closes.
@@ -50,6 +54,7 @@ protected:
 
 private:
     void ApplyLayoutSettings();
+    void AnnounceRows(const BlockRows& rows);
     void CentreOnScreen();
     void AddCopyActions();
 

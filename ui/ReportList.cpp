@@ -37,6 +37,20 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegate(new FirstColumnEditing(this));
 }
 
+// The view tells screen readers of its current cell only when the cell
+// changes while it has focus; repeat that for the cell it already had, after
+// the list's own focus news, which would otherwise drown it.
+void ReportList::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && currentIndex().isValid())
+                currentChanged(currentIndex(), currentIndex());
+        },
+        Qt::QueuedConnection);
+}
+
 bool ReportList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     return QTreeWidget::edit(index.siblingAtColumn(0), trigger, event);
 }

@@ -71,7 +71,11 @@ try:
     check(table is not None and table.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE),
           "the list is a table named Address blocks")
     check(link is not None, "the link label is a link")
-    check(any(n.name == "Banner" for n in descendants(app)), "the banner strip is named")
+    check(find(app, pyatspi.ROLE_PANEL, "Banner") is not None, "the banner strip is a panel named Banner")
+    window = app.getChildAtIndex(0)
+    check(window.getRole() == pyatspi.ROLE_FRAME, f"the window is a frame ({window.getRoleName()})")
+    check(find(window, pyatspi.ROLE_FRAME) is None and find(window, pyatspi.ROLE_SEPARATOR) is not None,
+          "the bevel is a separator, not a frame inside the frame")
 
     edit.queryEditableText().setTextContents("192.168.1.10")
     button.queryAction().doAction(0)

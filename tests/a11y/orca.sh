@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The window as a blind user meets it: Orca runs with speech and braille off
+# but its debug log on, the keys come from xdotool, and each step checks what
+# Orca would have said. The banner comes from a loopback server; the desktop
+# opener only records what it is asked to open.
+# usage: orca.sh PROGRAM HOST:PORT BANNER_SERVER
+set -euo pipefail
+program=$1 host=$2 server=$3
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+server_pid=
+trap '[[ -z $server_pid ]] || kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+printf '<!doctype html><body style="background:#00c000">banner</body>\n' >"$work/portbanner.asp"
+python3 "$server" "${host##*:}" "$work" 2>"$work/requests" &
+server_pid=$!
+
+mkdir "$work/bin" "$work/orca"
+cat >"$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+echo "\$@" >>"$work/opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
+
+cat >"$work/session.sh" <<'SESSION'
+set -u
+work=$1 program=$2 host=$3
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+sleep 1
+# Orca wants a terminal; `script` gives it one, and records it. A log file
+# of Orca's own is written in blocks, long after the words; on the terminal
+# it goes out line by line. Speech on, Orca would wait for a speech server
+# forever.
+script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" "$work/orca.log" \
+    >/dev/null 2>&1 &
+for _ in $(seq 100); do grep -q 'ORCA: Starting registry' "$work/orca.log" 2>/dev/null && break; sleep 0.1; done
+
+# The browser's sandbox cannot run as root; this test opts out by name.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+for _ in $(seq 100); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+
+failed=0
+spoken() { tr -d '\r' <"$work/orca.log" | sed -nE "s/.*SPEECH OUTPUT: '(.*)' ?\{'established.*/\1/p"; }
+heard=0
+# step WHAT KEYS... -- PHRASES...: presses KEYS, then waits for every phrase
+# among what Orca says from then on.
+step() {
+    local what=$1 keys=() phrases=() text
+    shift
+    while [ "$1" != -- ]; do keys+=("$1"); shift; done
+    shift
+    phrases=("$@")
+    [ ${#keys[@]} -eq 0 ] || heard=$(spoken | wc -l)
+    for key in "${keys[@]}"; do
+        case $key in
+            type:*) xdotool type --delay 50 "${key#type:}" ;;
+            *) xdotool key "$key" ;;
+        esac
+        sleep 0.3
+    done
+    for _ in $(seq 50); do
+        text=$(spoken | tail -n +"$((heard + 1))")
+        missing=0
+        for phrase in "${phrases[@]}"; do
+            grep -qxF -- "$phrase" <<<"$text" || missing=1
+        done
+        [ $missing -eq 0 ] && break
+        sleep 0.2
+    done
+    if [ $missing -eq 0 ]; then
+        echo "ok   $what: $(tr '\n' ' ' <<<"$text")"
+    else
+        echo "FAIL $what: wanted [${phrases[*]}], heard: $(tr '\n' ' ' <<<"$text")"
+        failed=1
+    fi
+}
+
+window=$(xdotool search --sync --onlyvisible --class ipblocks | head -n 1)
+xdotool windowactivate --sync "$window"
+step "at start" -- "IP Address: text."
+sleep 1
+others=$(tr -d '\r' <"$work/orca.log" | grep -o 'object:state-changed:focused (1, 0, \[.*\])' |
+    grep -vF '[text | IP Address:]' || true)
+if [ -z "$others" ]; then echo "ok   at start only the field has focus"; else
+    echo "FAIL at start more than the field had focus: $others"; failed=1; fi
+step "address and Enter" type:192.168.1.10 Return -- \
+    "Address blocks tree" "1." "192.168.1.10." "255.255.255.255."
+step "Tab to the button" Tab -- "確定 push button."
+step "Tab to the list" Tab -- "Address blocks tree" "1." "192.168.1.10."
+step "Tab to the banner" Tab -- "Banner panel." "Web page from $host."
+step "Tab to the link" Tab -- "$host link."
+xdotool key Return
+sleep 1
+if grep -qF "http://$host" "$work/opened" 2>/dev/null; then echo "ok   Enter on the link opened it"; else
+    echo "FAIL Enter on the link opened nothing"; failed=1; fi
+step "Tab back to the field" Tab -- "IP Address: text." \
+    "Nine blocks, from 192.168.1.10 alone to 192.168.1.0 to 192.168.1.255."
+step "a wrong address" ctrl+a type:192.168.1.x Return -- "'x' is not a valid integer value."
+kill %3 %2 2>/dev/null
+exit $failed
+SESSION
+
+export PATH="$work/bin:$PATH"
+# shellcheck disable=SC2016 # expanded by the inner shell
+"$here/../with-xvfb.sh" -s 1280x800x24 sh -c '
+    openbox >/dev/null 2>&1 &
+    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host"
