@@ -21,22 +21,7 @@ bool HasTsvSpecial(std::string_view text) {
 
 void AppendTsvEscaped(std::string& out, std::string_view cell) {
     for (char c : cell) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-        }
+        if (!AppendBackslashEscape(out, c)) out += c;
     }
 }
 

@@ -10,6 +10,13 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr char kHex[] = "0123456789abcdef";
 
+// `prefix` and the byte in two hex digits: \xHH, or \u00HH after "\\u00".
+void AppendHexEscape(std::string& out, const char* prefix, unsigned char byte) {
+    out += prefix;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
 bool InRange(unsigned char c, unsigned char low, unsigned char high) noexcept {
     return c >= low && c <= high;
 }
@@ -132,34 +139,41 @@ void AppendJsonEscaped(std::string& out, std::string_view bytes) {
             }
             continue;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
+        if (!AppendBackslashEscape(out, static_cast<char>(c))) {
+            switch (c) {
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                default:
+                    AppendHexEscape(out, "\\u00", c);
+            }
         }
         ++i;
+    }
+}
+
+bool AppendBackslashEscape(std::string& out, char c) {
+    switch (c) {
+        case '\t':
+            out += "\\t";
+            return true;
+        case '\n':
+            out += "\\n";
+            return true;
+        case '\r':
+            out += "\\r";
+            return true;
+        case '\\':
+            out += "\\\\";
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -179,11 +193,9 @@ void AppendVisible(std::string& out, std::string_view bytes) {
         if (c >= 0x80) {
             std::size_t skip = 0;
             const std::size_t length = Utf8SequenceLength(bytes.substr(i), &skip);
-            const auto second = length == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+            const unsigned char second = length == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
             if (c == 0xC2 && second >= 0x80 && second <= 0x9F) {
-                out += "\\u00";
-                out += kHex[second >> 4];
-                out += kHex[second & 0xF];
+                AppendHexEscape(out, "\\u00", second);
                 i += 2;
             } else if (length > 0) {
                 out.append(bytes.data() + i, length);
@@ -192,9 +204,7 @@ void AppendVisible(std::string& out, std::string_view bytes) {
                 for (std::size_t end = i + skip; i < end; ++i) {
                     const auto byte = static_cast<unsigned char>(bytes[i]);
                     if (byte <= 0x9F) {
-                        out += "\\x";
-                        out += kHex[byte >> 4];
-                        out += kHex[byte & 0xF];
+                        AppendHexEscape(out, "\\x", byte);
                     } else {
                         out += static_cast<char>(byte);
                     }
@@ -202,27 +212,11 @@ void AppendVisible(std::string& out, std::string_view bytes) {
             }
             continue;
         }
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        if (!AppendBackslashEscape(out, static_cast<char>(c))) {
+            if (c < 0x20 || c == 0x7F)
+                AppendHexEscape(out, "\\x", c);
+            else
+                out += static_cast<char>(c);
         }
         ++i;
     }

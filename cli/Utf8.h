@@ -28,6 +28,11 @@ void AppendJsonEscaped(std::string& out, std::string_view bytes);
 // Appends `bytes` as a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// Appends tab, line feed, carriage return or backslash as \t, \n, \r or
+// \\, as JSON, --tsv and AppendVisible all write them; false for any other
+// character, which it leaves to the caller.
+bool AppendBackslashEscape(std::string& out, char c);
+
 // True when `bytes` can go to a terminal as they are: no control character
 // and no backslash (see AppendVisible).
 bool IsPlainVisible(std::string_view bytes) noexcept;
