@@ -111,8 +111,9 @@ protected:
 // A screen reader names the strip as a panel, not the bare "filler" of a
 // plain widget, which it passes over in silence.
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-    if (className != QLatin1String("ipblocks::platform::WebBrowser") || !object->isWidgetType())
-        return nullptr;
+    // The class name alone: the engine's objects, asked about too, carry no
+    // run-time type information to call through.
+    if (className != QLatin1String("ipblocks::platform::WebBrowser")) return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
 }
 

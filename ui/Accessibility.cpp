@@ -20,16 +20,17 @@ public:
     }
 };
 
+// Asked about every object, the browser engine's too, whose classes carry no
+// run-time type information: only ours are touched, and they are widgets.
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-    if (!object || !object->isWidgetType()) return nullptr;
-    auto* widget = static_cast<QWidget*>(object);
     // Otherwise a plain widget: "filler" to a screen reader, not a window.
     if (className == QLatin1String("ipblocks::ui::TfmIpaddress"))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1String("ipblocks::ui::Bevel")) return new DecorationAccessible(widget);
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("ipblocks::ui::Bevel"))
+        return new DecorationAccessible(static_cast<QWidget*>(object));
     // A frame inside the window's frame reads as a second window.
     if (className == QLatin1String("ipblocks::ui::BevelPanel"))
-        return new QAccessibleWidget(widget, QAccessible::Grouping);
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     return nullptr;
 }
 
