@@ -2,14 +2,16 @@
 # Start-up, memory and banner figures for the program, a plain Qt window (the
 # floor) and the same window with a QWebEngineView made the default way.
 # Runs them in turn, RUNS counted runs after a warm-up, under Xvfb in a
-# network namespace with only loopback, against a local banner server.
+# network namespace with only loopback, against a local banner server; then
+# the program and the floor as Wayland clients of a headless Weston.
 # Reports only; nothing here fails on a figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-10}
 port=8765
 source scripts/packages.sh
-scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" xvfb xauth iproute2 libxcb-damage0-dev
+scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" xvfb xauth iproute2 libxcb-damage0-dev \
+    weston
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPBLOCKS_BENCH=ON -DIPBLOCKS_TESTS=OFF \
@@ -39,6 +41,20 @@ kill %1
 INNER
 unshare -n sh -c "ip link set lo up && xvfb-run -a -s '-screen 0 1280x1024x24' bash '$work/inner.sh'" >"$work/runs.txt"
 
+# On Wayland the first paint is the first commit of a buffer, seen in the
+# client's own protocol log; the banner's pixels cannot be read there.
+cat >"$work/wayland.sh" <<INNER
+python3 scripts/banner-server.py $port "$work" >/dev/null 2>&1 &
+sleep 0.3
+settle() { for i in \$(seq 50); do pgrep -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
+for run in \$(seq 0 $runs); do
+    echo "ipblocks-wayland \$run \$(python3 bench/startup/wlwatch.py -- "$bin/ipblocks")"; settle
+    echo "floor-wayland \$run \$(python3 bench/startup/wlwatch.py -- "$bin/bench_floor")"; settle
+done
+kill %1
+INNER
+unshare -n sh -c "ip link set lo up && tests/with-weston.sh bash '$work/wayland.sh'" >>"$work/runs.txt"
+
 python3 - "$work/runs.txt" <<'PY'
 import statistics, sys
 rows = {}
@@ -52,13 +68,13 @@ fields = ["first paint ms", "banner drawn ms", "RSS at paint MB", "PSS at paint 
           "RSS 3 s later MB", "PSS 3 s later MB", "helpers' PSS MB"]
 scale = [1, 1, 1 / 1024, 1 / 1024, 1 / 1024, 1 / 1024, 1 / 1024]
 print(f"{len(rows['floor'])} counted runs each, programs in turn\n")
-print(f"{'':18}" + "".join(f"{n:>26}" for n in rows))
+print(f"{'':18}" + "".join(f"{n:>22}" for n in rows))
 for i, field in enumerate(fields):
     cells = []
     for name in rows:
         values = [r[i] * scale[i] for r in rows[name] if r[i] >= 0]
         cells.append(f"{statistics.median(values):8.1f} ({min(values):.1f}-{max(values):.1f})" if values else "-")
-    print(f"{field:18}" + "".join(f"{c:>26}" for c in cells))
+    print(f"{field:18}" + "".join(f"{c:>22}" for c in cells))
 
 def paired(a, b, i):
     return statistics.median(x[i] / y[i] for x, y in zip(rows[a], rows[b]) if x[i] > 0 and y[i] > 0)
@@ -73,6 +89,14 @@ print(f"  own RSS at paint, ipblocks / floor:       {paired('ipblocks', 'floor',
 print(f"  banner drawn, ipblocks / default:         {paired('ipblocks', 'default', 1):.2f}  (target <= 1.0)")
 ratio = statistics.median(a / b for a, b in zip(total_pss('ipblocks'), total_pss('default')))
 print(f"  all processes' PSS, ipblocks / default:   {ratio:.2f}  (target <= 0.75)")
+
+def median(name, i):
+    return statistics.median(r[i] for r in rows[name] if r[i] >= 0)
+
+print("\non Wayland (medians; runs apart from the X11 ones)")
+print(f"  first paint, ipblocks / floor on Wayland: {paired('ipblocks-wayland', 'floor-wayland', 0):.2f}  (target <= 1.15, paired)")
+print(f"  own PSS at paint, Wayland / X11:          {median('ipblocks-wayland', 3) / median('ipblocks', 3):.2f}  (target <= 1.1)")
+print(f"  own PSS 3 s later, Wayland / X11:         {median('ipblocks-wayland', 5) / median('ipblocks', 5):.2f}  (target <= 1.1)")
 PY
 
 echo
