@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    "${WINDOWS_PACKAGES[@]}"
 
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
@@ -24,12 +25,13 @@ in_loopback_world() {
     fi
 }
 
-# Runs the tests of one build directory and adds them to the count.
+# Runs the tests of one build directory (and ctest's options after it) and
+# adds them to the count.
 passed=0
 run_suite() {
     local log
     log=$(mktemp)
-    in_loopback_world ctest --test-dir "$1" --output-on-failure -j2 | tee "$log"
+    in_loopback_world ctest --test-dir "$@" --output-on-failure -j2 | tee "$log"
     passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")))
     rm -f "$log"
 }
@@ -56,6 +58,23 @@ ASAN_OPTIONS=detect_leaks=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan
+
+echo "== Windows builds (MinGW-w64), tested under Wine"
+for preset in windows-x86 windows-x64; do
+    cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror >/dev/null
+    cmake --build --preset "$preset"
+done
+# A Wine of its own for this run. Wine runs the 64-bit build: these machines
+# cannot execute 32-bit code at all, so the 32-bit build is compiled, with the
+# same warnings as errors, but not run. The tool's tests drive the Windows
+# tool from the Linux test program.
+WINEPREFIX=$(mktemp -d)/wine
+export WINEPREFIX WINEDEBUG=-all
+run_suite build-windows-x64
+IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine64 $PWD/build-windows-x64/bin/ipblocks-cli.exe" \
+    run_suite "$build" -L cli
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$(dirname "$WINEPREFIX")"
 
 echo "== fuzz targets"
 fuzz/run.sh "${FUZZ_SECONDS:-20}"

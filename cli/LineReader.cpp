@@ -26,7 +26,8 @@ LineReader::LineReader(int fd, std::function<void()> beforeWait)
 bool LineReader::Fill() {
     if (beforeWait_) beforeWait_();
     for (;;) {
-        const ssize_t got = ::read(fd_, block_.data(), block_.size());
+        // Windows' read() counts in unsigned int; a block is far smaller.
+        const auto got = ::read(fd_, block_.data(), static_cast<unsigned int>(block_.size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
         begin_ = 0;

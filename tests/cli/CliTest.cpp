@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +38,17 @@ enum class Streams {
     FullDisk,  // standard output to /dev/full, which fails every write
 };
 
+// The tool to run: the one built beside the tests, or the words of
+// IPBLOCKS_CLI_COMMAND, such as "wine ipblocks-cli.exe" for a Windows build.
+std::vector<std::string> CliCommand() {
+    const char* command = std::getenv("IPBLOCKS_CLI_COMMAND");
+    if (!command || !*command) return {IPBLOCKS_CLI};
+    std::vector<std::string> words;
+    std::istringstream text(command);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
 Result RunCli(std::vector<std::string> args, const std::string& input = "",
               Streams streams = Streams::Apart) {
     // CTest runs cases in parallel processes: each gets files of its own.
@@ -57,15 +69,16 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
                                          0600);
     }
 
-    args.insert(args.begin(), IPBLOCKS_CLI);
+    const std::vector<std::string> command = CliCommand();
+    args.insert(args.begin(), command.begin(), command.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     Result result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, IPBLOCKS_CLI, &actions, nullptr, argv.data(), environ) != 0) {
-        ADD_FAILURE() << "cannot start " << IPBLOCKS_CLI;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
         return result;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -76,6 +89,43 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
     result.err = ReadFile(errPath);
     for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
     return result;
+}
+
+// Well-formed UTF-8: all that a Windows command line, which is UTF-16, can
+// carry.
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        const auto second = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
+        // Overlong forms, surrogates, and code points past U+10FFFF.
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Runs the tool on one text with `options`: as an argument, or, for a
+// Windows build and a text that is not UTF-8, as the one line of standard
+// input, the only way such bytes reach a Windows program.
+Result RunCliOn(std::vector<std::string> options, const std::string& text) {
+    const std::vector<std::string> command = CliCommand();
+    const bool windows = command.back().size() > 4 &&
+                         command.back().compare(command.back().size() - 4, 4, ".exe") == 0;
+    if (windows && !IsUtf8(text)) return RunCli(options, text + "\n");
+    options.push_back("--");
+    options.push_back(text);
+    return RunCli(options);
 }
 
 std::string FirstLine(const std::string& text) {
@@ -125,7 +175,7 @@ TEST(Cli, AlignsWideCharactersByTheirColumns) {
          "  1  \xe7\xb6.b.c.7   \xe7\xb6.b.c.7    255.255.255.255  \xe7\xb6.b.c.7"},
     };
     for (const Case& c : cases) {
-        const Result r = RunCli({c.text});
+        const Result r = RunCliOn({}, c.text);
         EXPECT_EQ(r.status, 0);
         std::istringstream lines(r.out);
         std::string heading, first;
@@ -175,7 +225,7 @@ TEST(Cli, JsonStaysValidForAnyBytes) {
         {"\xed\xa0\x80.b.c.1", replacement + replacement + replacement + ".b.c.1"},
     };
     for (const auto& [text, escaped] : cases) {
-        const Result r = RunCli({"--json", "--", text});
+        const Result r = RunCliOn({"--json"}, text);
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(StartsWith(r.out, "{\"input\":\"" + escaped + "\",\"outcome\":\"rows\""))
             << r.out;
@@ -254,7 +304,7 @@ TEST(Cli, ShowsControlCharactersEscapedToATerminal) {
         {"\xe7\xb6\xb2.\xc3\xa9.x.1", "\xe7\xb6\xb2.\xc3\xa9.x.1"},
     };
     for (const Case& c : rows) {
-        const Result r = RunCli({"--", c.text});
+        const Result r = RunCliOn({}, c.text);
         EXPECT_EQ(r.status, 0) << c.text;
         std::istringstream lines(r.out);
         std::string heading, first;
