@@ -4,7 +4,7 @@
 # usage: system-dlls-only.sh OBJDUMP PROGRAM.exe
 set -euo pipefail
 objdump=$1 program=$2
-dlls=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+dlls=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
 others=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|user32\.dll|advapi32\.dll|shell32\.dll' <<<"$dlls" || true)
 echo "imports: $(tr '\n' ' ' <<<"$dlls")"
 [[ -z $others ]] || { echo "FAIL: not part of Windows: $others"; exit 1; }
