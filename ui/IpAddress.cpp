@@ -250,9 +250,10 @@ void TfmIpaddress::BitBtn1Click() {
     AnnounceRows(*rows);
 }
 
-// A screen reader hears what arrived: the field, which keeps the focus, says
-// it in its description (spoken as it changes), and the first row is the
-// list's current one, where Tab lands.
+// A screen reader hears what arrived: Qt announces a list's new current row
+// as focused, so the reader reads the first row while the keyboard stays in
+// the field, and the field's description, read when it next has the focus,
+// sums the blocks up.
 void TfmIpaddress::AnnounceRows(const BlockRows& rows) {
     ui->ListView->setCurrentItem(ui->ListView->topLevelItem(0));
     const BlockRow first = rows[0];
