@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace ipblocks::cli {
 
@@ -20,16 +19,19 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::function<void()> beforeWait)
-    : fd_(fd), beforeWait_(std::move(beforeWait)), block_(kBlockSize) {}
+LineReader::LineReader(int fd, Output* flushBeforeWait)
+    : fd_(fd), flushBeforeWait_(flushBeforeWait), block_(kBlockSize) {}
 
 bool LineReader::Fill() {
-    if (beforeWait_) beforeWait_();
+    if (error_ != 0 || (flushBeforeWait_ != nullptr && !flushBeforeWait_->Flush())) return false;
     for (;;) {
         // Windows' read() counts in unsigned int; a block is far smaller.
         const auto got = ::read(fd_, block_.data(), static_cast<unsigned int>(block_.size()));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+        if (got < 0) {
+            error_ = errno;
+            return false;
+        }
         begin_ = 0;
         end_ = static_cast<std::size_t>(got);
         eof_ = got == 0;
@@ -42,7 +44,8 @@ bool LineReader::Next(std::string_view& line) {
     bool carrying = false;
     for (;;) {
         if (begin_ == end_ && (eof_ || !Fill())) {
-            if (!carrying) return false;
+            // A line cut short by a failure is not a line.
+            if (!carrying || !eof_) return false;
             line = WithoutCarriageReturn(carry_);
             return true;
         }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Output.h"
 
 namespace ipblocks::cli {
 
@@ -13,24 +14,29 @@ namespace ipblocks::cli {
 // Memory stays at one block plus the longest line, however many lines come.
 class LineReader {
 public:
-    // `beforeWait` runs before each read from the descriptor, so that output
-    // meant for an interactive reader is not held back while we wait.
-    LineReader(int fd, std::function<void()> beforeWait);
+    // `flushBeforeWait`, if any, is flushed before each read from the
+    // descriptor, so that what is meant for an interactive reader is not held
+    // back while we wait.
+    LineReader(int fd, Output* flushBeforeWait);
 
-    // The next line, valid until the following call; false at the end of input.
-    // Throws std::system_error when reading fails.
+    // The next line, valid until the following call; false at the end of
+    // input, when reading fails (see error()) or when flushing has failed.
     bool Next(std::string_view& line);
+
+    // The errno of a failed read, or 0.
+    [[nodiscard]] int error() const { return error_; }
 
 private:
     bool Fill();
 
     int fd_;
-    std::function<void()> beforeWait_;
+    Output* flushBeforeWait_;
     std::vector<char> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::string carry_;  // a line that crosses a block boundary
     bool eof_ = false;
+    int error_ = 0;
 };
 
 }  // namespace ipblocks::cli

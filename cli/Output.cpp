@@ -4,9 +4,19 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <system_error>
 
 namespace ipblocks::cli {
+
+namespace {
+
+template <typename Integer>
+void AppendDigits(std::string& buffer, Integer value) {
+    std::array<char, 20> digits{};  // "18446744073709551615", "-2147483648"
+    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    buffer.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
+}  // namespace
 
 void Output::Append(std::string_view text) {
     if (text.size() < kThreshold) {
@@ -19,21 +29,25 @@ void Output::Append(std::string_view text) {
     Write(text);
 }
 
-void Output::AppendDecimal(std::int32_t value) {
-    std::array<char, 11> digits{};  // "-2147483648"
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    buffer_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+void Output::AppendDecimal(std::uint64_t value) {
+    AppendDigits(buffer_, value);
 }
 
-void Output::Flush() {
+void Output::AppendDecimal(std::int32_t value) {
+    AppendDigits(buffer_, value);
+}
+
+bool Output::Flush() {
     Write(buffer_);
     buffer_.clear();
-    if (std::fflush(stream_) != 0) throw std::system_error(errno, std::generic_category(), "write");
+    if (!failed() && std::fflush(stream_) != 0) error_ = errno != 0 ? errno : EIO;
+    return !failed();
 }
 
 void Output::Write(std::string_view bytes) {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
-        throw std::system_error(errno, std::generic_category(), "write");
+    if (failed() || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
+        error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace ipblocks::cli

@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <system_error>
 
 #include "BlockTable.h"
 #include "Formats.h"
@@ -65,7 +66,7 @@ public:
             err_.Append(": ");
             err_.Append(origin.kind);
             err_.Append(' ');
-            err_.Append(std::to_string(origin.number));
+            err_.AppendDecimal(static_cast<std::uint64_t>(origin.number));
             err_.Append(": ");
             WriteVisible(err_, WithFullStop(error->Message()));
             err_.Append('\n');
@@ -86,14 +87,14 @@ private:
 
 // Says `text` on `stream`; false when it could not be written.
 bool Say(std::FILE* stream, std::string_view text) {
-    try {
-        Output out(stream);
-        out.Append(text);
-        out.Flush();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    Output out(stream);
+    out.Append(text);
+    return out.Flush();
+}
+
+int IoFailure(const char* what, int error) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram.data(), what, std::strerror(error));
+    return kIoError;
 }
 
 }  // namespace
@@ -115,26 +116,25 @@ int Run(int argc, const char* const* argv) {
     Output out(stdout);
     Output err(stderr);
     Processor processor(options.format, out, err);
-    try {
-        std::size_t lineNumber = 0;
-        LineReader reader(STDIN_FILENO, [&out] { out.Flush(); });
-        const auto readStandardInput = [&] {
-            std::string_view line;
-            while (reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
-        };
-        if (options.texts.empty()) readStandardInput();
-        for (std::size_t i = 0; i < options.texts.size(); ++i) {
-            if (options.texts[i] == "-") {
-                readStandardInput();
-            } else {
-                processor.Process(options.texts[i], {"argument", i + 1});
-            }
+    std::size_t lineNumber = 0;
+    LineReader reader(STDIN_FILENO, &out);
+    const auto failed = [&] { return out.failed() || err.failed() || reader.error() != 0; };
+    const auto readStandardInput = [&] {
+        std::string_view line;
+        while (!failed() && reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
+    };
+    if (options.texts.empty()) readStandardInput();
+    for (std::size_t i = 0; i < options.texts.size() && !failed(); ++i) {
+        if (options.texts[i] == "-") {
+            readStandardInput();
+        } else {
+            processor.Process(options.texts[i], {"argument", i + 1});
         }
-        out.Flush();
-    } catch (const std::system_error& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
-        return kIoError;
     }
+    out.Flush();
+    if (reader.error() != 0) return IoFailure("read", reader.error());
+    if (out.failed()) return IoFailure("write", out.error());
+    if (err.failed()) return kIoError;  // nowhere left to say so
     return processor.sawError() ? kConversionError : kAllRead;
 }
 

@@ -33,9 +33,10 @@ std::string ReadFile(const std::string& path) {
 
 // Where the tool's standard output and error go.
 enum class Streams {
-    Apart,     // each to a file of its own
-    Together,  // both to one file, as on a terminal: read back as `out`
-    FullDisk,  // standard output to /dev/full, which fails every write
+    Apart,            // each to a file of its own
+    Together,         // both to one file, as on a terminal: read back as `out`
+    FullDisk,         // standard output to /dev/full, which fails every write
+    UnreadableInput,  // standard input a directory, which fails every read
 };
 
 // The tool to run: the one built beside the tests, or the words of
@@ -58,7 +59,8 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, 0, streams == Streams::UnreadableInput ? "/" : inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1,
                                      streams == Streams::FullDisk ? "/dev/full" : outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -385,6 +387,15 @@ TEST(Cli, FailsWithStatus3WhenOutputCannotBeWritten) {
     const Result lines = RunCli({"--tsv"}, "1.2.3.4\n", Streams::FullDisk);
     EXPECT_EQ(lines.status, 3);
     EXPECT_EQ(lines.err, "ipblocks-cli: write: No space left on device\n");
+}
+
+TEST(Cli, FailsWithStatus3WhenInputCannotBeRead) {
+    const Result r = RunCli({"--tsv", "1.2.3.4", "-", "5.6.7.8"}, "", Streams::UnreadableInput);
+    EXPECT_EQ(r.status, 3);
+    // What came before the failure is out; nothing after it is.
+    EXPECT_EQ(CountLines(r.out), 9u);
+    // The reason is the C library's: "Is a directory" here, another on Windows.
+    EXPECT_NE(r.err.find("ipblocks-cli: read: "), std::string::npos) << r.err;
 }
 
 }  // namespace

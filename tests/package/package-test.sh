@@ -52,6 +52,10 @@ out=$("$root/usr/bin/ipblocks-cli" --tsv 192.168.1.10)
 [[ $(tail -n 1 <<<"$out") == $'256\t192.168.1.0\t192.168.1.255\t255.255.255.0\t192.168.1.255' ]] ||
     fail "the installed tool printed: $out"
 [[ $("$root/usr/bin/ipblocks-cli" --version) == "ipblocks-cli $version" ]] || fail "ipblocks-cli --version"
+# The tool loads the C library alone: a shared C++ runtime would cost more
+# to load than its whole run on one address.
+libraries=$(readelf -d "$root/usr/bin/ipblocks-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[[ $libraries == libc.so.6 ]] || fail "ipblocks-cli loads more than the C library: $libraries"
 [[ $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/ipblocks" --version) == "ipblocks $version" ]] ||
     fail "ipblocks --version (without a display)"
 [[ -n $(find "$root/usr/lib" -path '*/ipblocks/ipblocks_webengine.so') ]] || fail "no browser plugin"
