@@ -61,15 +61,17 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== Windows builds (MinGW-w64), tested under Wine"
 for preset in windows-x86 windows-x64; do
-    cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror >/dev/null
+    cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror -DMAKER_HOST=127.0.0.1:47811 >/dev/null
     cmake --build --preset "$preset"
 done
-# A Wine of its own for this run. Wine runs the 64-bit build: these machines
-# cannot execute 32-bit code at all, so the 32-bit build is compiled, with the
-# same warnings as errors, but not run. The tool's tests drive the Windows
-# tool from the Linux test program.
+# A Wine of its own for this run, made before the tests run side by side in
+# it. Wine runs the 64-bit build: these machines cannot execute 32-bit code
+# at all, so the 32-bit build is compiled, with the same warnings as errors,
+# but not run. The tool's tests drive the Windows tool from the Linux test
+# program.
 WINEPREFIX=$(mktemp -d)/wine
 export WINEPREFIX WINEDEBUG=-all
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 run_suite build-windows-x64
 IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine64 $PWD/build-windows-x64/bin/ipblocks-cli.exe" \
     run_suite "$build" -L cli

@@ -18,19 +18,19 @@
 #include "Error.h"
 #include "FirstLineOnly.h"
 #include "TitleBar.h"
+#include "WindowLayout.h"
 #include "ui_IpAddress.h"
 
 namespace ipblocks::ui {
 
 namespace {
 
-constexpr int kColumnWidths[] = {50, 120, 120, 120, 120};
-const QColor kGlyphTransparent(0x80, 0x80, 0x00);  // olive
-constexpr int kGlyphSize = 18;
-constexpr QSize kClientSize(548, 399);
-constexpr int kBevelHeight = 45;
-constexpr int kPanelHeight = 107;
-constexpr int kPanelBevel = 2;
+constexpr QSize kClientSize(layout::kClientSize.width, layout::kClientSize.height);
+constexpr int kGlyphSize = layout::kGlyphSize;
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The families of `wanted` that are installed, in order; all of them when
 // none is. Each missing family would cost Qt a fontconfig fallback search
@@ -44,21 +44,24 @@ QStringList Installed(const QStringList& wanted) {
     return found.isEmpty() ? wanted : found;
 }
 
+template <std::size_t N>
+QStringList Families(const std::array<std::string_view, N>& families) {
+    QStringList list;
+    for (std::string_view family : families) list << FromView(family);
+    return list;
+}
+
 QFont WindowFont() {
     QFont font;
-    font.setFamilies(Installed({QStringLiteral("細明體"), QStringLiteral("MingLiU"),
-                                QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing HK"),
-                                QStringLiteral("Noto Serif CJK TC")}));
-    font.setPixelSize(13);
+    font.setFamilies(Installed(Families(layout::kWindowFonts)));
+    font.setPixelSize(layout::kWindowFontPixels);
     return font;
 }
 
 QFont LinkFont() {
     QFont font;
-    font.setFamilies(
-        Installed({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                   QStringLiteral("DejaVu Sans")}));
-    font.setPixelSize(11);
+    font.setFamilies(Installed(Families(layout::kLinkFonts)));
+    font.setPixelSize(layout::kLinkFontPixels);
     font.setUnderline(true);
     return font;
 }
@@ -82,7 +85,9 @@ QIcon OkGlyph() {
         const int size = kGlyphSize * scale;
         for (int i = 0; i < 2; ++i) {
             QPixmap image = strip.copy(i * size, 0, size, size);
-            image.setMask(image.createMaskFromColor(kGlyphTransparent, Qt::MaskInColor));
+            constexpr layout::Rgb olive = layout::kGlyphTransparent;
+            image.setMask(image.createMaskFromColor(QColor(olive.red, olive.green, olive.blue),
+                                                    Qt::MaskInColor));
             icon.addPixmap(image, modes[i]);
         }
     }
@@ -170,8 +175,9 @@ void TfmIpaddress::ApplyLayoutSettings() {
     ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
 
     new FirstLineOnly(ui->IpaddressEdit);
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
-        ui->ListView->setColumnWidth(column, kColumnWidths[column]);
+    for (int column = 0; column < static_cast<int>(layout::kColumns.size()); ++column) {
+        ui->ListView->setColumnWidth(column,
+                                     layout::kColumns[static_cast<std::size_t>(column)].width);
     }
     AddCopyActions();
 
@@ -220,8 +226,8 @@ void TfmIpaddress::CopyAllRows() {
 }
 
 void TfmIpaddress::FormCreate() {
-    ui->WebBrowser->Navigate(QStringLiteral("http://") + makerHost_ +
-                             QStringLiteral("/portbanner.asp"));
+    ui->WebBrowser->Navigate(FromView(layout::kBannerScheme) + makerHost_ +
+                             FromView(layout::kBannerPath));
 }
 
 void TfmIpaddress::BitBtn1Click() {
@@ -279,11 +285,13 @@ void TfmIpaddress::resizeEvent(QResizeEvent* event) {
     if (titleBar_) titleBar_->setGeometry(0, 0, w, top);
     for (const auto& [control, place] : std::as_const(fixedPlaces_))
         control->move(place + QPoint(0, top));
-    ui->Bevel1->setGeometry(0, top, w, kBevelHeight);
-    ui->Panel1->setGeometry(0, h - kPanelHeight, w, kPanelHeight);
-    ui->WebBrowser->setGeometry(kPanelBevel, kPanelBevel, w - 2 * kPanelBevel,
-                                kPanelHeight - 2 * kPanelBevel);
-    ui->ListView->setGeometry(0, top + kBevelHeight, w, h - top - kBevelHeight - kPanelHeight);
+    ui->Bevel1->setGeometry(0, top, w, layout::kBevel1.height);
+    ui->Panel1->setGeometry(0, h - layout::kPanel1.height, w, layout::kPanel1.height);
+    ui->WebBrowser->setGeometry(layout::kPanelBevel, layout::kPanelBevel,
+                                w - 2 * layout::kPanelBevel,
+                                layout::kPanel1.height - 2 * layout::kPanelBevel);
+    ui->ListView->setGeometry(0, top + layout::kBevel1.height, w,
+                              h - top - layout::kBevel1.height - layout::kPanel1.height);
 }
 
 // The window is centred by its frame, whose size the window manager tells only

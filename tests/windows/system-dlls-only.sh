@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # The DLLs a Windows program imports are all part of Windows itself: the C
 # and C++ runtimes of MinGW are linked in.
-# usage: system-dlls-only.sh OBJDUMP PROGRAM.exe
+# usage: system-dlls-only.sh OBJDUMP PROGRAM.exe...
 set -euo pipefail
-objdump=$1 program=$2
-dlls=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
-others=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|user32\.dll|advapi32\.dll|shell32\.dll' <<<"$dlls" || true)
-echo "imports: $(tr '\n' ' ' <<<"$dlls")"
-[[ -z $others ]] || { echo "FAIL: not part of Windows: $others"; exit 1; }
+objdump=$1
+shift
+status=0
+for program in "$@"; do
+    dlls=$("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+    others=$(grep -vxE '(kernel32|msvcrt|user32|gdi32|advapi32|shell32|comctl32|ole32|oleaut32)\.dll' \
+        <<<"$dlls" || true)
+    echo "${program##*/} imports: $(tr '\n' ' ' <<<"$dlls")"
+    [[ -z $others ]] || { echo "FAIL: not part of Windows: $others"; status=1; }
+done
+exit $status

@@ -1,0 +1,448 @@
+// SPDX-License-Identifier: MIT
+// The Windows window, driven through its messages as a user's keys and
+// clicks would drive it, with the shell and the error box recorded.
+#include <windows.h>
+#include <winsock2.h>
+
+#include <commctrl.h>
+#include <exdisp.h>
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BlockTable.h"
+#include "IpAddress.h"
+#include "Platform.h"
+#include "Text.h"
+#include "UrlLabel.h"
+#include "WindowLayout.h"
+
+namespace ipblocks::win32 {
+namespace {
+
+struct ErrorBoxCall {
+    HWND owner;
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+struct ShellCall {
+    HWND owner;
+    std::string verb;
+    std::string file;
+    bool noParameters;
+    bool noDirectory;
+    INT show;
+};
+std::vector<ErrorBoxCall> errorBoxes;
+std::vector<ShellCall> shellCalls;
+
+int WINAPI RecordErrorBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    errorBoxes.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+HINSTANCE WINAPI RecordShell(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                             LPCSTR directory, INT show) {
+    shellCalls.push_back({owner, verb ? verb : "", file ? file : "", parameters == nullptr,
+                          directory == nullptr, show});
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));
+}
+
+// What the program's loop does, until nothing is left to do.
+void Pump(TfmIpaddress& form) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));  // for the test to see
+            return;
+        }
+        if (form.PreTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows ListRows(HWND list) {
+    Rows rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < 5; ++column) {
+            wchar_t cell[64] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = cell;
+            item.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&item));
+            cells.push_back(Utf8(cell));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+Rows Expected(std::string_view text) {
+    Rows rows;
+    const BlockTable table = BuildBlockTable(text);
+    for (const BlockRow& row : std::get<BlockRows>(table)) {
+        rows.push_back({std::string(row.BlockSize), std::string(row.StartIp),
+                        std::string(row.EndIp), std::string(row.SubnetMask),
+                        std::string(row.BroadcastIp)});
+    }
+    return rows;
+}
+
+RECT PlaceInClient(HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = Utf8(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        errorBoxes.clear();
+        shellCalls.clear();
+        System().messageBox = &RecordErrorBox;
+        System().shellExecute = &RecordShell;
+    }
+
+    void Calculate(const std::wstring& text) {
+        SetWindowTextW(form.Control(TfmIpaddress::kIpaddressEdit), text.c_str());
+        SendMessageW(form.Control(TfmIpaddress::kBitBtn1), BM_CLICK, 0, 0);
+        Pump(form);
+    }
+
+    // Nothing reaches the network: the banner's host is a closed loopback port.
+    TfmIpaddress form{GetModuleHandleW(nullptr), "127.0.0.1:9"};
+};
+
+// The DPI the run was started at (see at-dpi.sh); 96 unless said.
+int ExpectedDpi() {
+    const char* dpi = std::getenv("IPBLOCKS_EXPECTED_DPI");
+    return dpi ? std::atoi(dpi) : 96;
+}
+
+TEST_F(Window, HasTheLayoutsSizePlacesAndTextsAtTheScreensDpi) {
+    HWND window = form.Window();
+    const int dpi = form.Dpi();
+    ASSERT_EQ(dpi, ExpectedDpi());
+    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+    RECT client;
+    GetClientRect(window, &client);
+    // 548 x 399 at 96 DPI; 822 x 599 at 150 %.
+    EXPECT_EQ(client.right, scaled(548));
+    EXPECT_EQ(client.bottom, scaled(399));
+    EXPECT_EQ(Utf8(TextOf(window)), "IP 計算");
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+
+    const struct {
+        TfmIpaddress::ControlId id;
+        layout::Rect place;
+    } controls[] = {
+        {TfmIpaddress::kLabel1, {8, 20, 77, 13}},
+        {TfmIpaddress::kIpaddressEdit, {88, 16, 173, 21}},
+        {TfmIpaddress::kBitBtn1, {268, 12, 75, 25}},
+        {TfmIpaddress::kListView, {0, 45, 548, 247}},
+        {TfmIpaddress::kPanel1, {0, 292, 548, 107}},
+    };
+    for (const auto& [id, expected] : controls) {
+        const RECT place = PlaceInClient(form.Control(id));
+        EXPECT_EQ(place.left, scaled(expected.left)) << id;
+        EXPECT_EQ(place.top, scaled(expected.top)) << id;
+        EXPECT_EQ(place.right, scaled(expected.left + expected.width)) << id;
+        EXPECT_EQ(place.bottom, scaled(expected.top + expected.height)) << id;
+    }
+    const RECT link = PlaceInClient(form.Control(TfmIpaddress::kUrlLabel1));
+    EXPECT_EQ(link.left, scaled(440));
+    EXPECT_LE(link.right, client.right) << "the link is cut off";
+    EXPECT_EQ(Utf8(TextOf(form.Control(TfmIpaddress::kLabel1))), "IP Address:");
+    EXPECT_EQ(Utf8(TextOf(form.Control(TfmIpaddress::kBitBtn1))), "確定");
+    EXPECT_EQ(GetWindowLongPtrW(form.Control(TfmIpaddress::kBitBtn1), GWL_STYLE) & BS_TYPEMASK,
+              BS_DEFPUSHBUTTON);
+    // The glyph drawn for the screen: 18 pixels, 36 from 150 % on.
+    BUTTON_IMAGELIST glyph{};
+    SendMessageW(form.Control(TfmIpaddress::kBitBtn1), BCM_GETIMAGELIST, 0,
+                 reinterpret_cast<LPARAM>(&glyph));
+    int glyphWidth = 0, glyphHeight = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(glyph.himl, &glyphWidth, &glyphHeight));
+    EXPECT_EQ(glyphWidth, dpi >= 144 ? 36 : 18);
+    // The window's text at 13 pixels, the link's at 11, both scaled.
+    const auto fontHeight = [](HWND control) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        return font.lfHeight;
+    };
+    EXPECT_EQ(fontHeight(form.Control(TfmIpaddress::kIpaddressEdit)), -scaled(13));
+    EXPECT_EQ(fontHeight(form.Control(TfmIpaddress::kUrlLabel1)), -scaled(11));
+
+    HWND list = form.Control(TfmIpaddress::kListView);
+    const int expectedWidths[] = {50, 120, 120, 120, 120};
+    const char* expectedTitles[] = {"IP", "Start IP", "End IP", "Subnet Mask", "Brocase IP"};
+    for (int column = 0; column < 5; ++column) {
+        wchar_t title[32] = {};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT | LVCF_WIDTH;
+        info.pszText = title;
+        info.cchTextMax = 32;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                                 reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(Utf8(title), expectedTitles[column]);
+        EXPECT_EQ(info.cx, scaled(expectedWidths[column])) << column;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+}
+
+TEST_F(Window, FillsTheNineRowsOfEachAddress) {
+    for (const wchar_t* text :
+         {L"192.168.1.10", L"10.0.0.255", L"172.16.5.0", L"1.2.3.129", L"a.b.c.7", L"1.2.3.+64"}) {
+        Calculate(text);
+        EXPECT_EQ(ListRows(form.Control(TfmIpaddress::kListView)), Expected(Utf8(text)))
+            << Utf8(text);
+    }
+    EXPECT_TRUE(errorBoxes.empty());
+    // The first row is current after a calculation.
+    EXPECT_EQ(SendMessageW(form.Control(TfmIpaddress::kListView), LVM_GETNEXTITEM,
+                           static_cast<WPARAM>(-1), LVNI_SELECTED),
+              0);
+}
+
+TEST_F(Window, EnterInTheFieldPressesOk) {
+    HWND edit = form.Control(TfmIpaddress::kIpaddressEdit);
+    SetWindowTextW(edit, L"192.168.1.10");
+    SetFocus(edit);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    Pump(form);
+    EXPECT_EQ(ListRows(form.Control(TfmIpaddress::kListView)), Expected("192.168.1.10"));
+}
+
+TEST_F(Window, TextsWithoutAFourthFieldChangeNothing) {
+    Calculate(L"192.168.1.10");
+    for (const wchar_t* text : {L"", L"192.168.1", L"192.168.1.", L"no dots"}) {
+        Calculate(text);
+        EXPECT_EQ(ListRows(form.Control(TfmIpaddress::kListView)), Expected("192.168.1.10"))
+            << Utf8(text);
+    }
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(Window, ANonNumberShowsTheErrorBoxAndKeepsTheRows) {
+    Calculate(L"10.0.0.1");
+    Calculate(L"10.0.0.x");
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(Utf8(errorBoxes[0].text), "'x' is not a valid integer value.");
+    EXPECT_EQ(errorBoxes[0].caption, ApplicationTitle());
+    EXPECT_EQ(errorBoxes[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(errorBoxes[0].owner, form.Window());
+    EXPECT_EQ(ListRows(form.Control(TfmIpaddress::kListView)), Expected("10.0.0.1"));
+}
+
+TEST_F(Window, CopiesTheCurrentRowOrAllRows) {
+    Calculate(L"192.168.1.10");
+    form.CopySelectedRow();
+    EXPECT_EQ(ClipboardText(), "1\t192.168.1.10\t192.168.1.10\t255.255.255.255\t192.168.1.10\n");
+    form.CopyAllRows();
+    const std::string all = ClipboardText();
+    EXPECT_EQ(all.substr(0, all.find('\n')), "IP\tStart IP\tEnd IP\tSubnet Mask\tBrocase IP");
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 10);
+    EXPECT_NE(all.find("256\t192.168.1.0\t192.168.1.255\t255.255.255.0\t192.168.1.255\n"),
+              std::string::npos);
+}
+
+TEST_F(Window, TabGoesFieldButtonListThenLink) {
+    std::vector<int> order;
+    HWND at = form.Control(TfmIpaddress::kIpaddressEdit);
+    for (int step = 0; step < 4; ++step) {
+        at = GetNextDlgTabItem(form.Window(), at, FALSE);
+        order.push_back(GetDlgCtrlID(at));
+    }
+    EXPECT_EQ(order, (std::vector<int>{TfmIpaddress::kBitBtn1, TfmIpaddress::kListView,
+                                       TfmIpaddress::kUrlLabel1, TfmIpaddress::kIpaddressEdit}));
+}
+
+TEST_F(Window, ClosingEndsTheProgram) {
+    PostMessageW(form.Window(), WM_CLOSE, 0, 0);
+    Pump(form);
+    EXPECT_EQ(form.Window(), nullptr);
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The link: a click opens the URL as stored, through the shell's "Open".
+class Link : public Window {
+protected:
+    void Click() {
+        HWND link = form.Control(TfmIpaddress::kUrlLabel1);
+        SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        Pump(form);
+    }
+    TUrlLabel& label() { return *TUrlLabel::From(form.Control(TfmIpaddress::kUrlLabel1)); }
+};
+
+TEST_F(Link, OpensTheMakersHostThroughTheShell) {
+    EXPECT_EQ(Utf8(TextOf(form.Control(TfmIpaddress::kUrlLabel1))), "127.0.0.1:9");
+    Click();
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shellCalls[0].owner, GetDesktopWindow());
+    EXPECT_EQ(shellCalls[0].verb, "Open");
+    EXPECT_EQ(shellCalls[0].file, "127.0.0.1:9");
+    EXPECT_TRUE(shellCalls[0].noParameters);
+    EXPECT_TRUE(shellCalls[0].noDirectory);
+    EXPECT_EQ(shellCalls[0].show, SW_SHOW);
+}
+
+TEST_F(Link, KeepsALeadingSpaceAndRefusesABlankURL) {
+    const struct {
+        std::string url;
+        bool opens;
+    } cases[] = {{" 127.0.0.1", true},
+                 {"\t127.0.0.1\n", true},
+                 {"", false},
+                 {"   ", false},
+                 {" \t\r\n\x1f ", false}};
+    for (const auto& [url, opens] : cases) {
+        shellCalls.clear();
+        errorBoxes.clear();
+        label().SetURL(url);
+        Click();
+        if (opens) {
+            ASSERT_EQ(shellCalls.size(), 1u) << url;
+            EXPECT_EQ(shellCalls[0].file, url);
+            EXPECT_TRUE(errorBoxes.empty());
+        } else {
+            EXPECT_TRUE(shellCalls.empty()) << url;
+            ASSERT_EQ(errorBoxes.size(), 1u) << url;
+            EXPECT_EQ(Utf8(errorBoxes[0].text), "Error: Property URL not Specified.");
+        }
+    }
+}
+
+TEST_F(Link, APressThatEndsOutsideOpensNothing) {
+    HWND link = form.Control(TfmIpaddress::kUrlLabel1);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(-20, 2));
+    Pump(form);
+    EXPECT_TRUE(shellCalls.empty());
+}
+
+TEST(UrlLabel, ANewLabelDrawsItsCaptionUnderlined) {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    HWND label = TUrlLabel::Create(parent, 1, 0, 0);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_TRUE(font.lfUnderline);
+    DestroyWindow(parent);
+}
+
+TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithLaterLettersLowered) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* title;
+    } cases[] = {
+        {L"C:\\Program Files\\ipblocks\\ipblocks.exe", L"ipblocks"},
+        {L"C:\\x\\IPBLOCKS.EXE", L"Ipblocks"},
+        {L"C:\\dir.d\\My.Tool.exe", L"My"},
+        {L"D:/IpBlocks", L"Ipblocks"},
+    };
+    for (const auto& [path, title] : cases) EXPECT_EQ(TitleFromExecutable(path), title) << path;
+}
+
+bool HasBrowserControl() {
+    IUnknown* browser = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&browser))))
+        return false;
+    browser->Release();
+    return true;
+}
+
+// The banner's request, seen by a server of the test's own on loopback; it
+// is made after the window is shown, never before.
+TEST(Banner, IsRequestedFromTheMakersHostAfterTheWindowShows) {
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    SOCKET server = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    int length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    TfmIpaddress form(GetModuleHandleW(nullptr), host);
+    const auto pending = [&](int milliseconds) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(server, &ready);
+        timeval wait{0, milliseconds * 1000};
+        return select(0, &ready, nullptr, nullptr, &wait) == 1;
+    };
+    Pump(form);
+    EXPECT_FALSE(pending(200)) << "requested before the window showed";
+    form.Show(SW_SHOWNOACTIVATE);
+    std::string request;
+    for (int tries = 0; tries < 300 && request.find("\r\n") == std::string::npos; ++tries) {
+        Pump(form);
+        if (!pending(50)) continue;
+        SOCKET client = accept(server, nullptr, nullptr);
+        char buffer[512];
+        const int got = recv(client, buffer, sizeof buffer, 0);
+        if (got > 0) request.assign(buffer, static_cast<std::size_t>(got));
+        closesocket(client);
+    }
+    if (request.empty() && !HasBrowserControl())
+        GTEST_SKIP() << "this system has no web browser control";
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /portbanner.asp HTTP/1.1");
+    EXPECT_NE(request.find("\r\nHost: " + host + "\r\n"), std::string::npos) << request;
+    closesocket(server);
+    WSACleanup();
+}
+
+}  // namespace
+}  // namespace ipblocks::win32
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    ipblocks::win32::TfmIpaddress::Register(GetModuleHandleW(nullptr));
+    const int status = RUN_ALL_TESTS();
+    OleUninitialize();
+    return status;
+}

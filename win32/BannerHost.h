@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct IWebBrowser2;
+
+namespace ipblocks::win32 {
+
+class BannerSite;
+
+// The system's web browser control, hosted in a window of ours without any
+// framework: the OLE container interfaces it asks for and no more. What the
+// page may do is held in: no new windows, no downloads, no context menu, no
+// script error dialogs, no ActiveX or Java, only http and https.
+class BannerHost {
+public:
+    BannerHost() = default;
+    ~BannerHost();
+    BannerHost(const BannerHost&) = delete;
+    BannerHost& operator=(const BannerHost&) = delete;
+
+    // Creates the control inside `parent`, over `place` (client pixels);
+    // false when the system has no browser control to give.
+    bool Create(HWND parent, const RECT& place);
+    void Move(const RECT& place);
+
+    // The browser's navigate, with the address alone; nothing waits for it.
+    void Navigate(const std::wstring& url);
+
+    // Lets the page's active object see a key message first, as a browser
+    // control needs for its own keys; true when it took it.
+    bool TranslateAccelerator(MSG& message);
+
+    // The control's own window, once it has one.
+    [[nodiscard]] HWND Window() const;
+
+private:
+    void Destroy();
+
+    BannerSite* site_ = nullptr;
+    IWebBrowser2* browser_ = nullptr;
+    unsigned long eventsCookie_ = 0;
+};
+
+}  // namespace ipblocks::win32

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "Platform.h"
+
+#include <shellapi.h>
+
+#include "BlockTable.h"
+#include "Text.h"
+
+namespace ipblocks::win32 {
+
+Platform& System() {
+    static Platform platform{&::ShellExecuteA, &::MessageBoxW};
+    return platform;
+}
+
+std::wstring TitleFromExecutable(std::wstring_view path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    std::wstring name(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+    name = name.substr(0, name.find(L'.'));
+    if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+    return name;
+}
+
+std::wstring ApplicationTitle() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return TitleFromExecutable(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void ShowErrorBox(HWND owner, std::string_view message) {
+    System().messageBox(owner, Wide(WithFullStop(message)).c_str(), ApplicationTitle().c_str(),
+                        MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace ipblocks::win32
