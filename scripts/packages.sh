@@ -8,6 +8,6 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                at-spi2-core python3-pyatspi dbus-daemon orca)
 # Debian's cross compilers for Windows, and Wine to run what they build (the
 # 64-bit Wine: these machines run no 32-bit code).
-WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3)
 BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -221,6 +221,10 @@ private:
     ULONG references_ = 1;
 };
 
+IDispatch* CreateBannerSite(HWND window) {
+    return static_cast<IDispatch*>(new BannerSite(window));
+}
+
 BannerHost::~BannerHost() {
     Destroy();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct IDispatch;
 struct IWebBrowser2;
 
 namespace ipblocks::win32 {
@@ -44,5 +45,9 @@ private:
     IWebBrowser2* browser_ = nullptr;
     unsigned long eventsCookie_ = 0;
 };
+
+// The container's side alone, as the browser sees it: for tests of what it
+// answers to the browser's events and questions. The caller releases it.
+IDispatch* CreateBannerSite(HWND window);
 
 }  // namespace ipblocks::win32

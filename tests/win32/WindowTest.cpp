@@ -6,13 +6,17 @@
 
 #include <commctrl.h>
 #include <exdisp.h>
+#include <exdispid.h>
 #include <gtest/gtest.h>
+#include <mshtmdid.h>
+#include <mshtmhst.h>
 #include <ole2.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "BannerHost.h"
 #include "BlockTable.h"
 #include "IpAddress.h"
 #include "Platform.h"
@@ -431,6 +435,88 @@ TEST(Banner, IsRequestedFromTheMakersHostAfterTheWindowShows) {
     EXPECT_NE(request.find("\r\nHost: " + host + "\r\n"), std::string::npos) << request;
     closesocket(server);
     WSACleanup();
+}
+
+// What the banner's container answers the browser, with arguments made as
+// the browser makes them: last first, the out ones by reference.
+class BannerSiteTest : public testing::Test {
+protected:
+    void TearDown() override { site->Release(); }
+
+    // The browser's question, and whether the container cancelled it.
+    bool Cancels(DISPID event, std::vector<VARIANT> arguments, std::size_t cancelAt) {
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        arguments[cancelAt].vt = VT_BOOL | VT_BYREF;
+        arguments[cancelAt].pboolVal = &cancel;
+        DISPPARAMS parameters{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+        site->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+        return cancel == VARIANT_TRUE;
+    }
+
+    bool CancelsNavigationTo(const wchar_t* url) {
+        BSTR address = SysAllocString(url);
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = address;
+        std::vector<VARIANT> arguments(7);
+        for (VARIANT& argument : arguments) VariantInit(&argument);
+        arguments[5].vt = VT_VARIANT | VT_BYREF;  // URL, the second of seven
+        arguments[5].pvarVal = &value;
+        const bool cancelled = Cancels(DISPID_BEFORENAVIGATE2, arguments, 0);
+        SysFreeString(address);
+        return cancelled;
+    }
+
+    IDispatch* site = CreateBannerSite(GetDesktopWindow());
+};
+
+TEST_F(BannerSiteTest, LetsThePageGoToWebAddressesOnly) {
+    const struct {
+        const wchar_t* url;
+        bool allowed;
+    } cases[] = {
+        {L"http://127.0.0.1/portbanner.asp", true},
+        {L"HTTPS://example.org/", true},
+        {L"file:///C:/windows/win.ini", false},
+        {L"javascript:alert(1)", false},
+        {L"res://ieframe.dll/", false},
+        {L"ms-settings:", false},
+        {L"httpx://127.0.0.1/", false},
+        {L"", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(CancelsNavigationTo(url), !allowed);
+}
+
+TEST_F(BannerSiteTest, RefusesNewWindowsAndDownloads) {
+    std::vector<VARIANT> newWindow2(2), newWindow3(5), download(2);
+    for (auto* arguments : {&newWindow2, &newWindow3, &download})
+        for (VARIANT& argument : *arguments) VariantInit(&argument);
+    EXPECT_TRUE(Cancels(DISPID_NEWWINDOW2, newWindow2, 0));  // (ppDisp, Cancel)
+    EXPECT_TRUE(Cancels(DISPID_NEWWINDOW3, newWindow3, 3));  // (ppDisp, Cancel, flags, ...)
+    EXPECT_TRUE(Cancels(DISPID_FILEDOWNLOAD, download, 0));  // (document, Cancel)
+}
+
+TEST_F(BannerSiteTest, AsksForNoPluginsJavaOrDialogsAndGivesNoMenu) {
+    VARIANT flags;
+    VariantInit(&flags);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(site->Invoke(DISPID_AMBIENT_DLCONTROL, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                           &flags, nullptr, nullptr),
+              S_OK);
+    ASSERT_EQ(flags.vt, VT_I4);
+    for (long flag : {DLCTL_NO_RUNACTIVEXCTLS, DLCTL_NO_DLACTIVEXCTLS, DLCTL_NO_JAVA, DLCTL_SILENT,
+                      DLCTL_NO_BEHAVIORS})
+        EXPECT_TRUE(flags.lVal & flag) << std::hex << flag;
+
+    IDocHostUIHandler* host = nullptr;
+    ASSERT_EQ(site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&host)), S_OK);
+    POINT at{10, 10};
+    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK);  // handled: no menu
+    IDispatch* external = reinterpret_cast<IDispatch*>(1);
+    host->GetExternal(&external);
+    EXPECT_EQ(external, nullptr);
+    host->Release();
 }
 
 }  // namespace
