@@ -327,6 +327,16 @@ LRESULT TfmIpaddress::Handle(UINT message, WPARAM w, LPARAM l) {
         case kFormCreate:
             FormCreate();
             return 0;
+        case WM_ACTIVATE:
+            // Keys go back to the control that had them when the window left.
+            if (LOWORD(w) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(window_, focus)) lastFocus_ = focus;
+            }
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : Control(kIpaddressEdit));
+            return 0;
         case WM_DPICHANGED: {
             ApplyDpi(HIWORD(w));
             const RECT* suggested = reinterpret_cast<const RECT*>(l);

@@ -67,6 +67,7 @@ private:
     std::string makerHost_;
     HWND window_ = nullptr;
     int dpi_ = 96;
+    HWND lastFocus_ = nullptr;
     HFONT windowFont_ = nullptr;
     HFONT linkFont_ = nullptr;
     HIMAGELIST glyph_ = nullptr;
