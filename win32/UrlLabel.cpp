@@ -115,9 +115,9 @@ LRESULT TUrlLabel::Handle(UINT message, WPARAM w, LPARAM l) {
             InvalidateRect(window_, nullptr, TRUE);
             return 0;
         case WM_GETDLGCODE:
-            // Enter opens the link while it has the focus, as a link does.
-            if (w == VK_RETURN) return DLGC_WANTALLKEYS;
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+            // Enter opens the link while it has the focus, as a link does,
+            // rather than pressing the window's default button.
+            return w == VK_RETURN ? DLGC_WANTALLKEYS : 0;
         case WM_KEYDOWN:
             if (w == VK_RETURN || w == VK_SPACE) Activate();
             return 0;

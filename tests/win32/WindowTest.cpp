@@ -353,6 +353,19 @@ TEST_F(Link, KeepsALeadingSpaceAndRefusesABlankURL) {
     }
 }
 
+TEST_F(Link, EnterOrSpaceOpensItWhileItHasTheFocus) {
+    HWND link = form.Control(TfmIpaddress::kUrlLabel1);
+    SetWindowTextW(form.Control(TfmIpaddress::kIpaddressEdit), L"10.0.0.1");
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_SPACE}}) {
+        SetFocus(link);
+        PostMessageW(link, WM_KEYDOWN, key, 0);
+        Pump(form);
+    }
+    EXPECT_EQ(shellCalls.size(), 2u);
+    // The keys were the link's: OK was not pressed.
+    EXPECT_TRUE(ListRows(form.Control(TfmIpaddress::kListView)).empty());
+}
+
 TEST_F(Link, APressThatEndsOutsideOpensNothing) {
     HWND link = form.Control(TfmIpaddress::kUrlLabel1);
     SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
