@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "BlockTable.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr UINT kFormCreate = WM_APP + 1;
 constexpr UINT_PTR kCopy = 1, kCopyAll = 2;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr wchar_t kPanelClass[] = L"TPanel";
+constexpr const wchar_t* kPanelClass = L"TPanel";
 
 // Per-monitor DPI calls exist from Windows 10 on; older systems have one DPI.
 int DpiOf(HWND window) {
@@ -123,23 +124,16 @@ void PutOnClipboard(HWND owner, const std::wstring& text) {
 }  // namespace
 
 void TfmIpaddress::Register(HINSTANCE instance) {
-    WNDCLASSEXW form{};
-    form.cbSize = sizeof form;
-    form.lpfnWndProc = &TfmIpaddress::WindowProc;
-    form.hInstance = instance;
-    form.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    form.lpszClassName = kClassName;
-    RegisterClassExW(&form);
-
-    WNDCLASSW panel{};
-    panel.lpfnWndProc = &TfmIpaddress::PanelProc;
-    panel.hInstance = instance;
-    panel.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    panel.lpszClassName = kPanelClass;
-    RegisterClassW(&panel);
-
+    for (const auto& [name, procedure] : {std::pair{kClassName, &TfmIpaddress::WindowProc},
+                                          std::pair{kPanelClass, &TfmIpaddress::PanelProc}}) {
+        WNDCLASSW face{};
+        face.lpfnWndProc = procedure;
+        face.hInstance = instance;
+        face.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        face.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        face.lpszClassName = name;
+        RegisterClassW(&face);
+    }
     TUrlLabel::Register(instance);
 }
 
