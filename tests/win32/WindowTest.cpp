@@ -284,6 +284,23 @@ TEST_F(Window, CopiesTheCurrentRowOrAllRows) {
               std::string::npos);
 }
 
+TEST_F(Window, F2EditsTheFirstColumnOfTheCurrentRow) {
+    Calculate(L"192.168.1.10");
+    HWND list = form.Control(TfmIpaddress::kListView);
+    SetFocus(list);
+    PostMessageW(list, WM_KEYDOWN, VK_F2, 0);
+    Pump(form);
+    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TextOf(editor), L"1");
+    // Enter ends the edit, and keeps the new text; it does not press OK.
+    SetWindowTextW(editor, L"one");
+    PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+    Pump(form);
+    EXPECT_EQ(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0), 0);
+    EXPECT_EQ(ListRows(list)[0][0], "one");
+}
+
 TEST_F(Window, TabGoesFieldButtonListThenLink) {
     std::vector<int> order;
     HWND at = form.Control(TfmIpaddress::kIpaddressEdit);

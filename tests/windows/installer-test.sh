@@ -14,6 +14,9 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
 zip=$(ls "$work"/ipblocks-*.zip) installer=$(ls "$work"/ipblocks-*.exe)
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 [[ $listing == "LICENSE.txt ipblocks-cli.exe ipblocks.exe " ]] || fail "the ZIP holds: $listing"
+while read -r size name; do
+    ((size < 1024 * 1024)) || fail "$name is $size bytes, not under 1 MB"
+done < <(unzip -Zl "$zip" | awk '$NF ~ /\.exe$/ {print $4, $NF}')
 grep -aq 'requestedExecutionLevel level="asInvoker"' "$installer" ||
     fail "the installer asks for more than the user's own rights"
 echo "packages: ${zip##*/} ($listing), ${installer##*/}"
