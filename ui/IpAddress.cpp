@@ -28,8 +28,8 @@ namespace {
 constexpr QSize kClientSize(layout::kClientSize.width, layout::kClientSize.height);
 constexpr int kGlyphSize = layout::kGlyphSize;
 
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+QString FromBytes(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // The families of `wanted` that are installed, in order; all of them when
@@ -47,7 +47,7 @@ QStringList Installed(const QStringList& wanted) {
 template <std::size_t N>
 QStringList Families(const std::array<std::string_view, N>& families) {
     QStringList list;
-    for (std::string_view family : families) list << FromView(family);
+    for (std::string_view family : families) list << FromBytes(family);
     return list;
 }
 
@@ -110,10 +110,6 @@ QString TabSeparated(const QTreeWidgetItem* item, int columns) {
     QStringList cells;
     for (int column = 0; column < columns; ++column) cells << item->text(column);
     return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-}
-
-QString FromBytes(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -226,8 +222,8 @@ void TfmIpaddress::CopyAllRows() {
 }
 
 void TfmIpaddress::FormCreate() {
-    ui->WebBrowser->Navigate(FromView(layout::kBannerScheme) + makerHost_ +
-                             FromView(layout::kBannerPath));
+    ui->WebBrowser->Navigate(FromBytes(layout::kBannerScheme) + makerHost_ +
+                             FromBytes(layout::kBannerPath));
 }
 
 void TfmIpaddress::BitBtn1Click() {
