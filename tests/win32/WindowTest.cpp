@@ -153,10 +153,9 @@ int ExpectedDpi() {
     return dpi ? std::atoi(dpi) : 96;
 }
 
-TEST_F(Window, HasTheLayoutsSizePlacesAndTextsAtTheScreensDpi) {
+// The layout's places, sizes, texts and fonts, scaled to `dpi`.
+void ExpectLayoutAt(const TfmIpaddress& form, int dpi) {
     HWND window = form.Window();
-    const int dpi = form.Dpi();
-    ASSERT_EQ(dpi, ExpectedDpi());
     const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
     RECT client;
     GetClientRect(window, &client);
@@ -226,6 +225,26 @@ TEST_F(Window, HasTheLayoutsSizePlacesAndTextsAtTheScreensDpi) {
         EXPECT_EQ(info.cx, scaled(expectedWidths[column])) << column;
     }
     EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+}
+
+TEST_F(Window, HasTheLayoutsSizePlacesAndTextsAtTheScreensDpi) {
+    ASSERT_EQ(form.Dpi(), ExpectedDpi());
+    ExpectLayoutAt(form, form.Dpi());
+}
+
+// Moved to a monitor of another DPI, the window is laid out anew for it.
+TEST_F(Window, FollowsItsMonitorsDpi) {
+    const int to = form.Dpi() == 96 ? 144 : 96;
+    RECT frame, client;
+    GetWindowRect(form.Window(), &frame);
+    GetClientRect(form.Window(), &client);
+    RECT suggested = frame;  // what Windows suggests: the client scaled, the frame kept
+    suggested.right += MulDiv(548, to, 96) - client.right;
+    suggested.bottom += MulDiv(399, to, 96) - client.bottom;
+    SendMessageW(form.Window(), WM_DPICHANGED, MAKEWPARAM(to, to),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form.Dpi(), to);
+    ExpectLayoutAt(form, to);
 }
 
 TEST_F(Window, FillsTheNineRowsOfEachAddress) {
