@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -8,6 +9,21 @@
 #include "Messages.h"
 
 namespace ipblocks::platform {
+
+namespace {
+
+// With no session bus to name, libdbus (asked by Qt's accessibility bridge)
+// would run dbus-launch: a daemon that outlives the program and a note in the
+// home folder. A bus at the runtime folder's usual place is still found.
+void StartNoSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus"))))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+}  // namespace
 
 void Application::Prepare() {
     // Nothing here draws with OpenGL, the banner included (it composites in
@@ -19,6 +35,7 @@ void Application::Prepare() {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     if (!qEnvironmentVariableIsSet("__EGL_VENDOR_LIBRARY_FILENAMES"))
         qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
+    StartNoSessionBus();
     HoldStartupMessages();
 }
 
