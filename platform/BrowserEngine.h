@@ -22,7 +22,7 @@ public:
     virtual ~BrowserEngine() = default;
 
     // A new view that shows pages inside `parent`; `listener` hears how each
-    // load in it ends.
+    // load in it ends. Null when the engine cannot run here (it says why).
     virtual QWidget* CreateView(QWidget* parent, LoadListener listener) = 0;
 
     // Makes `view`, made by CreateView, load `url`. Does not wait.

@@ -185,11 +185,17 @@ void WebBrowser::keyPressEvent(QKeyEvent* event) {
 void WebBrowser::StartEngine() {
     engine_ = BannerDisabled() || RefusedAsRoot() ? nullptr : LoadEngine();
     if (engine_) {
-        new ViewContainment(this);
+        auto* containment = new ViewContainment(this);
         view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
             loadTimeout_.stop();
             ShowFailure(outcome == BrowserEngine::LoadOutcome::Failed);
         });
+        if (!view_) {
+            delete containment;
+            engine_ = nullptr;
+        }
+    }
+    if (view_) {
         layout()->addWidget(view_);
         if (!pendingUrl_.isEmpty()) Navigate(std::exchange(pendingUrl_, QString()));
     }

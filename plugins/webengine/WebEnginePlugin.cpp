@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WebEnginePlugin.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineLoadingInfo>
@@ -92,6 +93,14 @@ QString PrepareEngine() {
 
 QWidget* WebEnginePlugin::CreateView(QWidget* parent, LoadListener listener) {
     static const QString privateFolder = PrepareEngine();
+    if (privateFolder.isEmpty()) {
+        // The engine would write into the user's own home.
+        qWarning(
+            "ipblocks: the banner stays empty: no private folder could be made for its "
+            "browser in XDG_RUNTIME_DIR or %s",
+            qPrintable(QDir::tempPath()));
+        return nullptr;
+    }
     return new BannerView(parent, privateFolder, std::move(listener));
 }
 

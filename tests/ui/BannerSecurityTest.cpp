@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The banner is content from the network: a hostile page tries everything a
 // page can ask for, and the strip refuses it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -167,8 +171,19 @@ private slots:
         }
         QDir(home_.path()).mkpath(QStringLiteral("Downloads"));
         // Without a runtime folder a sound client leaves a link in the
-        // config folder: the page's AudioContext must not reach one.
-        qunsetenv("XDG_RUNTIME_DIR");
+        // config folder: the page's AudioContext must not reach one. A run
+        // may name one that cannot be written, as `su` leaves it.
+        if (qEnvironmentVariableIsSet("IPBLOCKS_TEST_RUNTIME_DIR")) {
+            qputenv("XDG_RUNTIME_DIR", qgetenv("IPBLOCKS_TEST_RUNTIME_DIR"));
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        // Before the engine starts: one folder left by a killed run, one in
+        // use by a run still going.
+        QVERIFY(MakeEngineFolder(staleFolder_));
+        QVERIFY(MakeEngineFolder(liveFolder_));
+        liveLock_ = ::open(QFile::encodeName(liveFolder_ + "/.in-use").constData(), O_RDONLY);
+        QVERIFY(liveLock_ >= 0 && ::flock(liveLock_, LOCK_EX | LOCK_NB) == 0);
         // Without a session bus, libdbus starts one for this process and
         // notes it in the home folder; that is not the banner's doing.
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -340,8 +355,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
     }
 
+    void foldersOfEndedRunsAreRemoved() {
+        Banner banner({{"/portbanner.asp", kBlankPage}});
+        QVERIFY(banner.Show());
+        QVERIFY2(!QFileInfo::exists(staleFolder_), qPrintable(staleFolder_));
+        QVERIFY2(QFileInfo::exists(liveFolder_), qPrintable(liveFolder_));
+    }
+
+    void cleanupTestCase() {
+        ::close(liveLock_);
+        QDir(liveFolder_).removeRecursively();
+        QDir(staleFolder_).removeRecursively();
+    }
+
 private:
+    // An engine's private folder as a run leaves it, with its lock file.
+    static bool MakeEngineFolder(const QString& folder) {
+        QFile lock(folder + "/.in-use");
+        return QDir().mkpath(folder) && lock.open(QIODevice::WriteOnly);
+    }
+
     QTemporaryDir home_;
+    const QString staleFolder_ = QDir::temp().filePath(QStringLiteral("ipblocks-killed"));
+    const QString liveFolder_ = QDir::temp().filePath(QStringLiteral("ipblocks-living"));
+    int liveLock_ = -1;
 };
 
 }  // namespace ipblocks::test
