@@ -85,6 +85,10 @@ QString PrepareEngine() {
     // A banner has no business with the speakers or the microphone, and the
     // sound server's client would leave its traces in the user's folders.
     flags += " --disable-audio-output --disable-audio-input";
+    // The engine reports its errors on stderr, one line for each of a page's
+    // failed loads (a bad certificate, say): a page could fill the session's
+    // log with them. Only fatal ones are written, unless asked otherwise.
+    if (!flags.contains("--log-level")) flags += " --log-level=3";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     return MoveToPrivateHome();
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Whatever the banner's scripts do, the window's own process neither grows
 // nor stalls, and a page that takes too much is stopped.
+#include <unistd.h>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "BannerFixture.h"
+#include "TlsServer.h"
 #include "UiTestSupport.h"
 
 namespace ipblocks::test {
@@ -34,6 +37,36 @@ void ResetPeakMemory() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
+
+// Everything written to this process's standard error while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        if (!file_.open()) return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { Restore(); }
+
+    QByteArray Text() {
+        Restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
 
 }  // namespace
 
@@ -73,6 +106,32 @@ private slots:
         QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
         QVERIFY2(delay < 500, qPrintable(QStringLiteral("event loop held up %1 ms").arg(delay)));
         QVERIFY(banner.OtherWindows().isEmpty());
+    }
+
+    // On a desktop the program's standard error goes to the session's log:
+    // what the engine would say of each of a page's failed loads (a bad
+    // certificate here) is the page's to repeat without end.
+    void thePageWritesNothingToTheLog() {
+        TlsServer tls;
+        QTemporaryDir certificates;
+        QVERIFY(tls.Start(certificates.path()));
+        const QByteArray page =
+            kReportScript +
+            "<body><script>Promise.allSettled(Array.from({length: 300}, (_, i) =>"
+            " fetch('https://127.0.0.1:" +
+            QByteArray::number(tls.Port()) +
+            "/' + i)))"
+            ".then(() => report('done', 1));</script></body>";
+        Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
+        QVERIFY(banner.Show());
+
+        StandardErrorCapture capture;
+        banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("done"), QStringLiteral("1")),
+                                 kBannerTimeoutMs);
+        QTest::qWait(300);
+        const QByteArray written = capture.Text();
+        QVERIFY2(written.size() < 1024, written.left(600).constData());
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
