@@ -14,8 +14,6 @@
 #endif
 #include <QWebEngineRegisterProtocolHandlerRequest>
 
-#include "BannerProfile.h"
-
 namespace ipblocks::plugins {
 
 namespace {
@@ -28,8 +26,8 @@ void RefuseCredentials(const QUrl&, QAuthenticator* authenticator) {
 
 }  // namespace
 
-BannerPage::BannerPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), limits_(new RendererLimits(this)) {
+BannerPage::BannerPage(BannerProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), profile_(profile), limits_(new RendererLimits(this)) {
     RefuseFeatures();
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
@@ -47,7 +45,7 @@ BannerPage::BannerPage(QWebEngineProfile* profile, QObject* parent)
     // dropped.
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) {
-                if (request.isUserInitiated() && IsWebAddress(request.requestedUrl()))
+                if (request.isUserInitiated() && profile_->MayNavigate(request.requestedUrl()))
                     load(request.requestedUrl());
             });
 }
@@ -91,8 +89,10 @@ void BannerPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const Q
     limits_->NoteMessage(message.size() + sourceId.size());
 }
 
+// Asked before each navigation of every frame starts, and again before it
+// follows a redirect.
 bool BannerPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-    return IsWebAddress(url);
+    return profile_->MayNavigate(url);
 }
 
 }  // namespace ipblocks::plugins

@@ -3,18 +3,19 @@
 
 #include <QWebEnginePage>
 
+#include "BannerProfile.h"
 #include "RendererLimits.h"
 
 namespace ipblocks::plugins {
 
 // A page from the network, refused everything beyond showing itself in its
-// strip: permissions, windows, dialogs, credentials, and navigation to
-// anything but web addresses.
+// strip: permissions, windows, dialogs, credentials, and navigation, in any
+// frame, to anything but web addresses the profile lets it reach.
 class BannerPage : public QWebEnginePage {
     Q_OBJECT
 
 public:
-    BannerPage(QWebEngineProfile* profile, QObject* parent);
+    BannerPage(BannerProfile* profile, QObject* parent);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -35,6 +36,7 @@ protected:
 private:
     void RefuseFeatures();
 
+    const BannerProfile* profile_;
     RendererLimits* limits_;
 };
 

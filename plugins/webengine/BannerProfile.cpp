@@ -8,6 +8,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include "LocalAddress.h"
 #include "PageGuard.h"
 
 namespace ipblocks::plugins {
@@ -42,14 +43,19 @@ void Restrict(QWebEngineSettings* settings) {
     for (const auto& [attribute, on] : attributes) settings->setAttribute(attribute, on);
 }
 
-// Built-in resources (qrc:) and local files stay out of reach of the page,
-// whatever it names.
+// Built-in resources (qrc:), local files and local services stay out of
+// reach of the page, whatever it names and however it asks (subresources,
+// scripts' requests, WebSockets, redirects).
 class OnlyWebContent : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    explicit OnlyWebContent(BannerProfile* profile)
+        : QWebEngineUrlRequestInterceptor(profile), profile_(profile) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (!MayLoad(info.requestUrl())) info.block(true);
+        if (!profile_->MayRequest(info.requestUrl())) info.block(true);
     }
+
+private:
+    const BannerProfile* profile_;
 };
 
 QWebEngineScript PageGuard() {
@@ -85,6 +91,22 @@ BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
     scripts()->insert(PageGuard());
     connect(this, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
+}
+
+void BannerProfile::SetBannerAddress(const QUrl& url) {
+    localAllowed_ = IsLocalAddress(url);
+}
+
+bool BannerProfile::MayReach(const QUrl& url) const {
+    return localAllowed_ || !IsLocalAddress(url);
+}
+
+bool BannerProfile::MayRequest(const QUrl& url) const {
+    return MayLoad(url) && MayReach(url);
+}
+
+bool BannerProfile::MayNavigate(const QUrl& url) const {
+    return IsWebAddress(url) && MayReach(url);
 }
 
 }  // namespace ipblocks::plugins

@@ -11,6 +11,20 @@ namespace ipblocks::plugins {
 class BannerProfile : public QWebEngineProfile {
 public:
     BannerProfile(const QString& privateFolder, QObject* parent);
+
+    // The address the strip is told to show. A banner from the network may
+    // not reach this machine or its local network; one served from there
+    // (a banner server of one's own) may.
+    void SetBannerAddress(const QUrl& url);
+
+    // What the page may load, and where its frames may go.
+    [[nodiscard]] bool MayRequest(const QUrl& url) const;
+    [[nodiscard]] bool MayNavigate(const QUrl& url) const;
+
+private:
+    [[nodiscard]] bool MayReach(const QUrl& url) const;
+
+    bool localAllowed_ = false;
 };
 
 // http and https, and data and blob, whose content the page already has.

@@ -52,6 +52,8 @@ public:
     // Qt wants a page gone before its profile.
     ~BannerView() override { delete page(); }
 
+    [[nodiscard]] BannerProfile* Profile() const { return profile_; }
+
 private:
     void LoadingChanged(const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -85,6 +87,13 @@ QString PrepareEngine() {
     // A banner has no business with the speakers or the microphone, and the
     // sound server's client would leave its traces in the user's folders.
     flags += " --disable-audio-output --disable-audio-input";
+    // The unspecified addresses reach this machine's own services, and the
+    // engine's private-network rules let pages ask them (loopback and private
+    // addresses they refuse). The banner's request filter refuses them too,
+    // but sees a redirect only after the engine has followed it.
+    flags +=
+        " --host-resolver-rules=\"MAP 0.0.0.0 ~NOTFOUND, MAP [::] ~NOTFOUND,"
+        " MAP :: ~NOTFOUND, MAP [::ffff:0:0] ~NOTFOUND, MAP ::ffff:0:0 ~NOTFOUND\"";
     // The engine reports its errors on stderr, one line for each of a page's
     // failed loads (a bad certificate, say): a page could fill the session's
     // log with them. Only fatal ones are written, unless asked otherwise.
@@ -109,6 +118,7 @@ QWidget* WebEnginePlugin::CreateView(QWidget* parent, LoadListener listener) {
 }
 
 void WebEnginePlugin::Navigate(QWidget* view, const QUrl& url) {
+    static_cast<BannerView*>(view)->Profile()->SetBannerAddress(url);
     static_cast<QWebEngineView*>(view)->load(url);
 }
 

@@ -23,8 +23,9 @@ inline const QByteArray kReportScript =
 // The window showing a banner from a server of its own. The pages end their
 // scripts with report('ready', 1), so that a test knows when they have run.
 struct Banner {
-    explicit Banner(QHash<QByteArray, QByteArray> pages)
-        : server(std::move(pages)), form(server.Host()) {}
+    explicit Banner(QHash<QByteArray, QByteArray> pages,
+                    const QHostAddress& address = QHostAddress::LocalHost)
+        : server(std::move(pages), address), form(server.Host()) {}
 
     // Shows the window, active as a user's would be, and waits until the
     // page is ready.

@@ -153,8 +153,9 @@ private slots:
         }
         // Before the engine starts: one folder left by a killed run, one in
         // use by a run still going.
-        QVERIFY(MakeEngineFolder(staleFolder_));
-        QVERIFY(MakeEngineFolder(liveFolder_));
+        staleFolder_ = MakeEngineFolder();
+        liveFolder_ = MakeEngineFolder();
+        QVERIFY(!staleFolder_.isEmpty() && !liveFolder_.isEmpty());
         liveLock_ = ::open(QFile::encodeName(liveFolder_ + "/.in-use").constData(), O_RDONLY);
         QVERIFY(liveLock_ >= 0 && ::flock(liveLock_, LOCK_EX | LOCK_NB) == 0);
         // Without a session bus, libdbus starts one for this process and
@@ -343,14 +344,16 @@ private slots:
 
 private:
     // An engine's private folder as a run leaves it, with its lock file.
-    static bool MakeEngineFolder(const QString& folder) {
-        QFile lock(folder + "/.in-use");
-        return QDir().mkpath(folder) && lock.open(QIODevice::WriteOnly);
+    static QString MakeEngineFolder() {
+        QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("ipblocks-XXXXXX")));
+        folder.setAutoRemove(false);
+        QFile lock(folder.filePath(QStringLiteral(".in-use")));
+        return folder.isValid() && lock.open(QIODevice::WriteOnly) ? folder.path() : QString();
     }
 
     QTemporaryDir home_;
-    const QString staleFolder_ = QDir::temp().filePath(QStringLiteral("ipblocks-killed"));
-    const QString liveFolder_ = QDir::temp().filePath(QStringLiteral("ipblocks-living"));
+    QString staleFolder_;
+    QString liveFolder_;
     int liveLock_ = -1;
 };
 

@@ -15,12 +15,18 @@ public:
     explicit BannerServer(QByteArray banner)
         : BannerServer(QHash<QByteArray, QByteArray>{{"/portbanner.asp", banner}}) {}
 
-    explicit BannerServer(QHash<QByteArray, QByteArray> pages) : pages_(std::move(pages)) {
+    explicit BannerServer(QHash<QByteArray, QByteArray> pages,
+                          const QHostAddress& address = QHostAddress::LocalHost)
+        : pages_(std::move(pages)) {
         connect(&server_, &QTcpServer::newConnection, this, &BannerServer::Accept);
-        server_.listen(QHostAddress::LocalHost);
+        server_.listen(address);
     }
 
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    quint16 Port() const { return server_.serverPort(); }
+
+    QString Host() const {
+        return QStringLiteral("%1:%2").arg(server_.serverAddress().toString()).arg(Port());
+    }
     QString Url(const QString& path) const { return QStringLiteral("http://") + Host() + path; }
     // Request lines, and whole request heads, in the order they came.
     const QStringList& Requests() const { return requests_; }
