@@ -2,6 +2,7 @@
 #include "BannerProfile.h"
 
 #include <QDir>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -86,6 +87,12 @@ BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
         setPersistentStoragePath(QDir(privateFolder).filePath(QStringLiteral("profile")));
     setHttpCacheType(NoCache);
     setPersistentCookiesPolicy(NoPersistentCookies);
+    // Off the record, whatever a page keeps (IndexedDB, the Cache API, DOM
+    // storage, cookies) is kept in this process's memory, as long as the
+    // program runs, from any frame. The engine asks this filter before each
+    // use of any of them; a banner needs none.
+    cookieStore()->setCookieFilter(
+        [](const QWebEngineCookieStore::FilterRequest&) { return false; });
     Restrict(settings());
     setUrlRequestInterceptor(new OnlyWebContent(this));
     scripts()->insert(PageGuard());

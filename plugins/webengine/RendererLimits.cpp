@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RendererLimits.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,11 +12,15 @@ namespace ipblocks::plugins {
 
 namespace {
 
-// A banner needs a small fraction of these.
+// A banner needs a small fraction of these. This process's own anonymous
+// memory stays within a few MB of where it was when the page was made while
+// a banner shows, however busy.
 constexpr qint64 kMemoryCapBytes = 400LL * 1024 * 1024;
+constexpr qint64 kOwnGrowthCapBytes = 32LL * 1024 * 1024;
 constexpr qsizetype kLongestMessage = 64 * 1024;
 constexpr int kMessagesPerSecond = 200;
 constexpr int kMemoryCheckIntervalMs = 100;
+constexpr int kReleaseDelayMs = 500;
 
 // Resident memory of process `pid` in bytes, or 0 when it cannot be read.
 qint64 ResidentBytes(qint64 pid) {
@@ -26,9 +31,23 @@ qint64 ResidentBytes(qint64 pid) {
     return fields.size() > 1 ? fields[1].toLongLong() * pageSize : 0;
 }
 
+// This process's anonymous resident memory in bytes, or 0 when it cannot be
+// read. Mapped files (libraries, fonts) and memory shared with the renderer
+// do not count.
+qint64 OwnAnonymousBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 }  // namespace
 
-RendererLimits::RendererLimits(QWebEnginePage* page) : QObject(page), page_(page) {
+RendererLimits::RendererLimits(QWebEnginePage* page)
+    : QObject(page), page_(page), ownBaseline_(OwnAnonymousBytes()) {
     // Read afresh each time: the page tells of a new renderer only when it
     // was running before the page moved to it.
     connect(&memoryCheck_, &QTimer::timeout, this, &RendererLimits::CheckMemory);
@@ -50,7 +69,17 @@ void RendererLimits::NoteMessage(qsizetype length) {
 
 void RendererLimits::CheckMemory() {
     const qint64 pid = page_->renderProcessPid();
-    if (pid > 0 && ResidentBytes(pid) > kMemoryCapBytes) End("used too much memory");
+    if (pid <= 0) return;
+    if (ResidentBytes(pid) > kMemoryCapBytes) {
+        End("used too much memory");
+    } else if (const qint64 own = OwnAnonymousBytes(); own > ownBaseline_ + kOwnGrowthCapBytes) {
+        End("kept too much in the window's memory");
+        // What the page kept is freed once the engine has seen its renderer
+        // end; the C library keeps freed memory for itself unless asked.
+        QTimer::singleShot(kReleaseDelayMs, this, [] { malloc_trim(0); });
+        // Should some stay, a new page gets the same room again from here.
+        ownBaseline_ = own;
+    }
 }
 
 void RendererLimits::End(const char* why) {

@@ -4,16 +4,19 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QtGlobal>
 
 class QWebEnginePage;
 
 namespace ipblocks::plugins {
 
 // Bounds what one page may cost: its renderer is ended when its memory
-// passes a cap, or when it sends this process more messages (console
-// output, script dialogs) than a page that only shows itself ever would,
-// or one larger than any such page would. The view then reports that its
-// renderer ended.
+// passes a cap, when this process's own memory grows past a cap (what a
+// page keeps in blobs lives here, in the engine's browser side), or when it
+// sends this process more messages (console output, script dialogs) than a
+// page that only shows itself ever would, or one larger than any such page
+// would. The view then reports that its renderer ended, and what it kept
+// here goes with it.
 class RendererLimits : public QObject {
 public:
     explicit RendererLimits(QWebEnginePage* page);
@@ -26,6 +29,7 @@ private:
     void End(const char* why);
 
     QWebEnginePage* page_;
+    qint64 ownBaseline_;
     QTimer memoryCheck_;
     QElapsedTimer window_;
     int messagesInWindow_ = 0;

@@ -76,21 +76,61 @@ class BannerLimitsTest : public QObject {
 private slots:
     void theWindowNeitherGrowsNorStalls_data() {
         QTest::addColumn<QByteArray>("page");
+        // How far the window's memory may rise for a moment: a message is
+        // copied a few times on its way in before the page is stopped, and a
+        // blob arrives whole before the window sees its memory grow past
+        // the cap (32 MB): one blob of 64 MB beyond it.
+        QTest::addColumn<int>("peakMegabytes");
         QTest::newRow("console message of 256 million characters")
-            << QByteArray("<script>console.log('x'.repeat(2 ** 28) + '!');</script>");
+            << QByteArray("<script>console.log('x'.repeat(2 ** 28) + '!');</script>") << 48;
         QTest::newRow("uncaught error of 64 million characters")
-            << QByteArray("<script>throw new Error('x'.repeat(2 ** 26) + '!');</script>");
+            << QByteArray("<script>throw new Error('x'.repeat(2 ** 26) + '!');</script>") << 48;
         QTest::newRow("console flood")
-            << QByteArray("<script>for (let i = 0; i < 300000; ++i) console.error(i);</script>");
+            << QByteArray("<script>for (let i = 0; i < 300000; ++i) console.error(i);</script>")
+            << 48;
         QTest::newRow("script dialog flood")
-            << QByteArray("<script>for (let i = 0; i < 30000; ++i) alert(i), confirm(i);</script>");
-        QTest::newRow("worker console") << QByteArray(
-            "<script>new Worker(URL.createObjectURL(new Blob(["
-            "\"console.log('x'.repeat(2 ** 26) + '!')\"])));</script>");
+            << QByteArray("<script>for (let i = 0; i < 30000; ++i) alert(i), confirm(i);</script>")
+            << 48;
+        // What a page keeps in storage lives in this process, not in its
+        // renderer: 64 MB blobs every 400 ms, 32 MB IndexedDB records and
+        // Cache API entries, from the page and from a frame of its own.
+        const QByteArray blobs =
+            "const kept = []; setInterval(() => kept.push(new w.Blob("
+            "[new Uint8Array(2 ** 26).fill(1)])), 400);";
+        QTest::newRow("blobs") << "<script>const w = window;" + blobs + "</script>" << 112;
+        QTest::newRow("blobs from a bare frame")
+            << "<iframe></iframe><script>const w = window[0];" + blobs + "</script>" << 112;
+        QTest::newRow("IndexedDB")
+            << QByteArray(
+                   "<script>const open = indexedDB.open('kept'); let n = 0;"
+                   "open.onupgradeneeded = () => open.result.createObjectStore('s');"
+                   "open.onsuccess = () => setInterval(() => open.result.transaction('s', "
+                   "'readwrite')"
+                   ".objectStore('s').put(new Uint8Array(2 ** 25).fill(1), n++), 300);</script>")
+            << 8;
+        QTest::newRow("Cache API")
+            << QByteArray(
+                   "<script>let n = 0; caches.open('kept').then((cache) => setInterval(() =>"
+                   " cache.put('/k' + n++, new Response(new Uint8Array(2 ** 25).fill(1))), 300));"
+                   "</script>")
+            << 8;
+        QTest::newRow("session storage from a bare frame")
+            << QByteArray(
+                   "<iframe></iframe><script>let n = 0; setInterval(() => { try {"
+                   " window[0].sessionStorage.setItem('k' + n++, 'x'.repeat(2 ** 20)); } catch (e) "
+                   "{} },"
+                   " 20);</script>")
+            << 8;
+        QTest::newRow("worker console")
+            << QByteArray(
+                   "<script>new Worker(URL.createObjectURL(new Blob(["
+                   "\"console.log('x'.repeat(2 ** 26) + '!')\"])));</script>")
+            << 48;
     }
 
     void theWindowNeitherGrowsNorStalls() {
         QFETCH(QByteArray, page);
+        QFETCH(int, peakMegabytes);
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
         QVERIFY(banner.Show());
         QTest::qWait(500);  // the engine's own start is over
@@ -100,10 +140,16 @@ private slots:
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
         const qint64 delay = LongestEventLoopDelay(3000);
         const qint64 growth = OwnMemory("VmHWM:") - before;
-        qInfo("own peak memory grew by %lld kB; longest event loop delay %lld ms", growth, delay);
+        const qint64 kept = OwnMemory("VmRSS:") - before;
+        qInfo(
+            "own peak memory grew by %lld kB and stays %lld kB above where it was;"
+            " longest event loop delay %lld ms",
+            growth, kept, delay);
 
         QVERIFY(banner.server.Asked(QStringLiteral("GET /hostile HTTP/1.1")));
-        QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
+        QVERIFY2(growth < peakMegabytes * 1024,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
+        QVERIFY2(kept < 8 * 1024, qPrintable(QStringLiteral("kept %1 kB").arg(kept)));
         QVERIFY2(delay < 500, qPrintable(QStringLiteral("event loop held up %1 ms").arg(delay)));
         QVERIFY(banner.OtherWindows().isEmpty());
     }
