@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include "BlockTable.h"
 #include "Messages.h"
@@ -52,6 +53,18 @@ QString Application::TitleFromExecutable(const QString& path) {
     QString name = QFileInfo(path).fileName();
     if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
     return name.left(1) + name.mid(1).toLower();
+}
+
+// The engine's objects come from a library built without run-time type
+// information, which UndefinedBehaviorSanitizer's type check cannot read.
+__attribute__((no_sanitize("vptr"))) bool Application::notify(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::Timer ||
+        qstrcmp(receiver->metaObject()->className(), "QWebEngineMessagePumpScheduler") != 0) {
+        return QApplication::notify(receiver, event);
+    }
+    ++engineTaskDepth_;
+    const auto done = qScopeGuard([] { --engineTaskDepth_; });
+    return QApplication::notify(receiver, event);
 }
 
 int Application::Run() {

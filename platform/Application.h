@@ -47,6 +47,11 @@ public:
     // icon and OK.
     static void ShowError(const QString& message);
 
+    // Whether the browser engine's own work is what runs now. The engine
+    // does all of its work on this thread from timer events to one object of
+    // its own, whatever page or frame it works for.
+    [[nodiscard]] static bool InEngineTask() { return engineTaskDepth_ > 0; }
+
     // Runs an event handler; an Error that leaves it is shown in the error box.
     template <class Handler>
     static void Dispatch(Handler&& handler) {
@@ -57,7 +62,11 @@ public:
         }
     }
 
+protected:
+    bool notify(QObject* receiver, QEvent* event) override;
+
 private:
+    static inline int engineTaskDepth_ = 0;
     QString title_;
     QPointer<QWidget> mainForm_;
     QList<QPointer<QWidget>> owned_;

@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "Application.h"
 
 namespace ipblocks::platform {
 
@@ -16,10 +19,18 @@ bool TakesTabFocus(const QWidget* widget) {
 }
 
 // The key's meaning here, or nothing to do with it.
-enum class KeyRole { None, Forward, Backward, Leave, Copy };
+enum class KeyRole { None, Forward, Backward, Leave, Clipboard };
+
+bool IsPaste(const QKeyEvent* key) {
+    // Ctrl+Shift+V pastes as plain text in the engine.
+    return key->matches(QKeySequence::Paste) ||
+           (key->key() == Qt::Key_V &&
+            key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
+}
 
 KeyRole RoleOf(const QKeyEvent* key) {
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) return KeyRole::Copy;
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || IsPaste(key))
+        return KeyRole::Clipboard;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return KeyRole::None;
     if (key->key() == Qt::Key_Backtab ||
@@ -48,10 +59,6 @@ ViewContainment::ViewContainment(QWidget* strip) : QObject(strip), strip_(strip)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (Inside(now) && !Inside(old)) KeepClipboard();
-        if (!Inside(now)) {
-            keptClipboard_.reset();
-            keptSelection_.reset();
-        }
     });
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
             &ViewContainment::ClipboardChanged);
@@ -84,6 +91,12 @@ __attribute__((no_sanitize("vptr"))) bool ViewContainment::eventFilter(QObject* 
         case QEvent::WhatsThis:
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
             break;
         default:
             return false;
@@ -104,6 +117,17 @@ __attribute__((no_sanitize("vptr"))) bool ViewContainment::eventFilter(QObject* 
             return false;
         case QEvent::ToolTip:
         case QEvent::WhatsThis:
+            return true;
+        // The middle button pastes the selection, and a drop pastes what it
+        // carries: the page has no use for either.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
             return true;
         default:
             break;
@@ -162,16 +186,23 @@ void ViewContainment::KeepClipboard() {
         keptSelection_ = CopyOf(clipboard->mimeData(QClipboard::Selection));
 }
 
-// Only this process can have changed it if it owns it now; while the strip
-// has focus, that is the view's doing, and what was kept goes back.
+// The engine writes the clipboard and the selection for any frame of the
+// page, at any time after a click in the strip (the page then counts as the
+// user's doing for a while): whatever it writes is undone. What was there
+// is known from when the focus entered the strip, or from this program's own
+// writes since; a later change by another program is not read (that would
+// cost a round trip to it at every change), and an engine's write after it
+// is cleared instead.
 void ViewContainment::ClipboardChanged(QClipboard::Mode mode) {
-    if (restoring_ || !FocusInside()) return;
+    if (restoring_ || (mode != QClipboard::Clipboard && mode != QClipboard::Selection)) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool selection = mode == QClipboard::Selection;
-    if (!selection && mode != QClipboard::Clipboard) return;
     std::unique_ptr<QMimeData>& kept = selection ? keptSelection_ : keptClipboard_;
-    if (!(selection ? clipboard->ownsSelection() : clipboard->ownsClipboard())) {
-        kept = CopyOf(clipboard->mimeData(mode));  // another program's: keep that instead
+    if (!Application::InEngineTask()) {
+        const bool ours = selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+        // While the strip has focus, another program's content is read as
+        // before: it is what a paste there would have met.
+        kept = ours || FocusInside() ? CopyOf(clipboard->mimeData(mode)) : nullptr;
         return;
     }
     restoring_ = true;

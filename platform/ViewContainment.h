@@ -16,8 +16,10 @@ namespace ipblocks::platform {
 //   never shown: dialogs are rejected, other windows closed;
 // - the keyboard always leaves it: Tab and Shift+Tab go to the window's next
 //   and previous controls, and Escape to its first; the content never sees
-//   these keys, nor copy and cut;
-// - the clipboard and the selection stay as they were while it has focus.
+//   these keys, nor copy, cut and paste;
+// - nothing is pasted into it: no paste keys, middle button or drops;
+// - the clipboard and the selection stay as they were: whatever the engine
+//   writes to them, for any frame at any time, is undone.
 class ViewContainment : public QObject {
 public:
     // Watches `strip` and every widget inside it, from now on.
@@ -36,7 +38,8 @@ private:
     void ClipboardChanged(QClipboard::Mode mode);
 
     QWidget* strip_;
-    // What the clipboard and the selection held as focus entered the strip.
+    // What the clipboard and the selection hold as far as this program knows:
+    // read as focus enters the strip, and at each change but the engine's.
     std::unique_ptr<QMimeData> keptClipboard_;
     std::unique_ptr<QMimeData> keptSelection_;
     bool restoring_ = false;

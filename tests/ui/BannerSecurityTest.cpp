@@ -70,6 +70,39 @@ document.addEventListener('click', () => {
 report('ready', 1);
 </script></body>)";
 
+// The clipboard again, from frames that the page's guard script does not
+// reach in time: a frame's own script keeps execCommand before its parent
+// can replace it. The frame takes the click, and copies text of its choosing
+// a moment later, when the user has gone back to the address field.
+const QByteArray kCopyingFrame =
+    "<script>const exec = document.execCommand.bind(document);"
+    "addEventListener('copy', (e) => {"
+    "  e.clipboardData.setData('text/plain', 'chosen by the page'); e.preventDefault(); });"
+    "addEventListener('click', () => setTimeout(() => {"
+    "  getSelection().selectAllChildren(document.body);"
+    "  parent.report('copied', exec('copy')); }, 1500));"
+    "parent.report('ready', 1);</script>"
+    "<div style='height:110px'>rm -rf ~ # chosen by the page</div>";
+
+const QByteArray kFrameCopyPage = kReportScript + R"(<body style="margin:0">
+<script>const frameContent = COPYING_FRAME;</script>
+FRAME
+</body>)";
+
+// Paste in every form: whatever lands in the box is reported as it changes.
+const QByteArray kPastePage = kReportScript + R"(<body style="margin:0">
+<iframe style="display:none"></iframe>
+<div id="box" contenteditable style="position:fixed;inset:0"></div>
+<script>
+const box = document.getElementById('box');
+box.addEventListener('input', () => report('text', encodeURIComponent(box.textContent)));
+box.addEventListener('click', () => {
+  report('paste', document.execCommand('paste'));
+  report('framePaste', frames[0].document.execCommand('paste'));
+});
+report('ready', 1);
+</script></body>)";
+
 const QByteArray kPickerPage = kReportScript + R"(<body style="margin:0">
 <input type="color" style="position:fixed;left:0;top:0;width:180px;height:100px">
 <select style="position:fixed;left:182px;top:0;width:180px;height:100px">
@@ -108,9 +141,9 @@ fetch('/private').then((r) => report('status', r.status), () => report('status',
 report('ready', 1);
 </script></body>)";
 
-const QByteArray kBlankPage = kReportScript + R"(<body><script>
-setTimeout(() => { location.href = 'about:blank'; }, 100);
-report('ready', 1);
+// It leaves once its report is answered: a move cancels requests under way.
+const QByteArray kBlankPage = R"(<body><script>
+fetch('/report?ready=1').finally(() => { location.href = 'about:blank'; });
 </script></body>)";
 
 // Every entry under `folder`: files, folders and links, with their kind.
@@ -229,9 +262,110 @@ private slots:
         QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("written"),
                                       QStringLiteral("no")));
         QTest::qWait(300);
+        qInfo() << banner.server.Requests().filter("copied=");
 
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("kept"));
         QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("kept too"));
+    }
+
+    void noFrameReachesTheClipboard_data() {
+        QTest::addColumn<QByteArray>("frame");
+        const QByteArray style = "border:0;width:100%;height:110px";
+        QTest::newRow("the page itself") << QByteArray(
+            "<script>document.write(frameContent.replaceAll('parent.', ''));</script>");
+        QTest::newRow("a srcdoc frame in the markup")
+            << "<iframe style='" + style +
+                   "'></iframe><script>"
+                   "document.querySelector('iframe').srcdoc = frameContent;</script>";
+        QTest::newRow("an about:blank frame written by its parent")
+            << "<iframe style='" + style +
+                   "'></iframe><script>"
+                   "const d = window[0].document; d.open(); d.write(frameContent); "
+                   "d.close();</script>";
+        QTest::newRow("a frame made by a script")
+            << "<script>const f = document.createElement('iframe');"
+               "f.style = '" +
+                   style +
+                   "'; f.srcdoc = frameContent;"
+                   "document.body.prepend(f);</script>";
+    }
+
+    void noFrameReachesTheClipboard() {
+        QFETCH(QByteArray, frame);
+        // A string in a script: its quotes escaped, and no "</" to end the script.
+        const QByteArray quoted =
+            "'" + QByteArray(kCopyingFrame).replace("'", "\\'").replace("</", "<\\/") + "'";
+        Banner banner({{"/portbanner.asp", QByteArray(kFrameCopyPage)
+                                               .replace("COPYING_FRAME", quoted)
+                                               .replace("FRAME", frame)}});
+        QVERIFY(banner.Show());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("kept"), QClipboard::Clipboard);
+        clipboard->setText(QStringLiteral("kept too"), QClipboard::Selection);
+
+        banner.ClickPage(QPoint(270, 50));
+        auto* field = qobject_cast<QLineEdit*>(banner.Control("IpaddressEdit"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("10.0.0.1"));
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("copied=").size() > 0,
+                                 kBannerTimeoutMs);
+        QTest::qWait(300);
+        qInfo() << banner.server.Requests().filter("copied=");
+
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("kept"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("kept too"));
+    }
+
+    void nothingIsPastedIntoTheStrip_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("middle click") << 0;
+        QTest::newRow("Ctrl+V") << (Qt::ControlModifier | Qt::Key_V).toCombined();
+        QTest::newRow("Shift+Insert") << (Qt::ShiftModifier | Qt::Key_Insert).toCombined();
+        QTest::newRow("Ctrl+Shift+V")
+            << (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V).toCombined();
+        QTest::newRow("a drop") << 1;
+    }
+
+    // The box gets the keyboard with a click, then the paste; what it holds
+    // after a typed "x" tells whether anything came before.
+    void nothingIsPastedIntoTheStrip() {
+        QFETCH(int, how);
+        Banner banner({{"/portbanner.asp", kPastePage}});
+        QVERIFY(banner.Show());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("secret clipboard"), QClipboard::Clipboard);
+        clipboard->setText(QStringLiteral("secret selection"), QClipboard::Selection);
+        QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("paste"),
+                                      QStringLiteral("false")));
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("framePaste"), QStringLiteral("false")),
+                                 kBannerTimeoutMs);
+
+        QWindow* window = banner.form.windowHandle();
+        const QPoint point = banner.Strip()->mapTo(&banner.form, QPoint(270, 50));
+        if (how == 0) {
+            QTest::mouseClick(window, Qt::MiddleButton, {}, point);
+        } else if (how == 1) {
+            QWidget* target = banner.form.childAt(point);
+            QVERIFY(target);
+            QMimeData dropped;
+            dropped.setText(QStringLiteral("secret dropped"));
+            const QPoint at = target->mapFrom(&banner.form, point);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+        } else {
+            const QKeyCombination key = QKeyCombination::fromCombined(how);
+            QTest::keyClick(window, key.key(), key.keyboardModifiers());
+        }
+        QTest::qWait(500);
+        QTest::keyClick(window, Qt::Key_X);
+
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("text=").size() > 0,
+                                 kBannerTimeoutMs);
+        QTest::qWait(300);
+        QCOMPARE(banner.server.Requests().filter("text="),
+                 QStringList(QStringLiteral("GET /report?text=x HTTP/1.1")));
     }
 
     void noWindowLeavesTheStrip_data() {
