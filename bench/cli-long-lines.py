@@ -2,9 +2,11 @@
 """Peak resident memory of ipblocks-cli on one long line, in each output mode.
 
 usage: cli-long-lines.py CLI
-Lines of 1, 10 and 100 MB: a long first field ("aaa….b.c.7") and a long
-last field ("1.2.3.000…7"), read from standard input; output goes to
-/dev/null. Reports only.
+Lines of 1, 10 and 100 MB: a long first field ("aaa….b.c.7"), a long last
+field ("1.2.3.000…7"), and long last fields that are no number: digits past
+any 32-bit value, control bytes, C1 controls (U+0085) that a terminal shows
+escaped. Read from standard input; output and errors go to /dev/null.
+Reports only.
 """
 import os
 import sys
@@ -18,27 +20,35 @@ def peak_rss_mb(args, stdin_path):
     with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as devnull:
         pid = os.posix_spawn(args[0], args, os.environ,
                              file_actions=[(os.POSIX_SPAWN_DUP2, stdin.fileno(), 0),
-                                           (os.POSIX_SPAWN_DUP2, devnull.fileno(), 1)])
+                                           (os.POSIX_SPAWN_DUP2, devnull.fileno(), 1),
+                                           (os.POSIX_SPAWN_DUP2, devnull.fileno(), 2)])
         _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
+    # 1: a last field that is no number, as some of these lines have.
+    if os.waitstatus_to_exitcode(status) not in (0, 1):
         raise SystemExit(f"{args} failed")
     return usage.ru_maxrss / 1024
 
 
+LINES = {
+    "first": lambda size: b"a" * size + b".b.c.7\n",
+    "last": lambda size: b"1.2.3." + b"0" * size + b"7\n",
+    "digits": lambda size: b"1.2.3." + b"9" * size + b"\n",
+    "control": lambda size: b"1.2.3." + b"\x01" * size + b"\n",
+    "C1": lambda size: b"1.2.3." + b"\xc2\x85" * (size // 2) + b"\n",
+}
+
+
 def write_line(path, field, size):
-    """A line whose first or last field is `size` bytes long."""
+    """A line whose `field` (a key of LINES) is `size` bytes long."""
     with open(path, "wb") as out:
-        if field == "first":
-            out.write(b"a" * size + b".b.c.7\n")
-        else:
-            out.write(b"1.2.3." + b"0" * size + b"7\n")
+        out.write(LINES[field](size))
 
 
 print(f"{'line':>8} {'long field':>10} {'mode':>6} {'peak RSS MB':>12} {'x line':>7}")
 with tempfile.TemporaryDirectory() as work:
     path = os.path.join(work, "line")
     for megabytes in (1, 10, 100):
-        for field in ("first", "last"):
+        for field in LINES:
             # Written from a function, so that this process holds no copy of
             # the line while the tool runs (a spawned child counts it).
             write_line(path, field, megabytes * 1024 * 1024)

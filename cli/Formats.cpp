@@ -80,6 +80,18 @@ void WriteAddress(Output& out, std::string_view prefix, Escape escape, std::int3
 
 }  // namespace
 
+std::string MessageOf(const ConversionError& error) {
+    const std::string_view field = error.Field;
+    if (field.size() <= kLongestShownField) return error.Message();
+    ConversionError shown{std::string(field.substr(0, PieceEnd(field, kLongestShownField)))};
+    shown.Field += "\u2026";
+    std::string message = shown.Message();
+    message += "; the field has ";
+    message += std::to_string(field.size());
+    message += " bytes";
+    return message;
+}
+
 void WriteVisible(Output& out, std::string_view text) {
     WriteEscaped(out, text, IsPlainVisible(text) ? Escape::None : Escape::Visible);
 }
@@ -95,7 +107,7 @@ void WriteJson(Output& out, std::string_view input, const Outcome& outcome) {
         out.Append(",\"outcome\":\"nothing\"}\n");
     } else if (const auto* error = std::get_if<ConversionError>(&outcome)) {
         out.Append(",\"outcome\":\"error\",\"message\":\"");
-        const std::string message = error->Message();
+        const std::string message = MessageOf(*error);
         WriteEscaped(out, message, IsPlainJson(message) ? Escape::None : Escape::Json);
         out.Append("\"}\n");
     } else {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -25,6 +27,13 @@ void WriteTsv(Output& out, std::string_view input, const Blocks& blocks);
 // The headings and the nine rows in aligned columns, for people. Control
 // characters are shown escaped (see AppendVisible).
 void WriteTable(Output& out, const Blocks& blocks);
+
+// The conversion error's message. A field longer than anyone reads (a
+// whole file on one line, say) is shown by its first kLongestShownField
+// bytes, never cut inside a character, and its length:
+// "'1234…' is not a valid integer value; the field has 104857600 bytes".
+inline constexpr std::size_t kLongestShownField = 1024;
+[[nodiscard]] std::string MessageOf(const ConversionError& error);
 
 // `text` as a terminal may show it (see AppendVisible).
 void WriteVisible(Output& out, std::string_view text);

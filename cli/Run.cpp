@@ -67,7 +67,7 @@ public:
             err_.Append(' ');
             err_.AppendDecimal(static_cast<std::uint64_t>(origin.number));
             err_.Append(": ");
-            WriteVisible(err_, WithFullStop(error->Message()));
+            WriteVisible(err_, WithFullStop(MessageOf(*error)));
             err_.Append('\n');
             err_.Flush();
         }

@@ -335,6 +335,43 @@ TEST(Cli, ReadsAVeryLongLine) {
     EXPECT_NE(r.out.find("\"startIp\":\"1.2.3.42\""), std::string::npos);
 }
 
+TEST(Cli, ShowsAFieldTooLongToReadByItsStartAndLength) {
+    const std::string cjk = "\xe7\xb6\xb2";  // three bytes, one character
+    struct Case {
+        std::string field;
+        std::string shown;  // what stands between the quotes, and after them
+    };
+    const Case cases[] = {
+        {std::string(1024, 'x'), std::string(1024, 'x') + "'"},
+        {std::string(100000, 'x'), std::string(1024, 'x') + "\u2026'" +
+                                       " is not a valid integer value; the field has 100000 bytes"},
+        // Never cut inside a character: 341 whole ones, not 341 and a third.
+        {[&] {
+             std::string many;
+             for (int i = 0; i < 1000; ++i) many += cjk;
+             return many;
+         }(),
+         [&] {
+             std::string shown;
+             for (int i = 0; i < 341; ++i) shown += cjk;
+             return shown + "\u2026'";
+         }()},
+    };
+    for (const Case& c : cases) {
+        const Result table = RunCli({}, "1.2.3." + c.field + "\n");
+        EXPECT_EQ(table.status, 1);
+        const std::string expected = "ipblocks-cli: line 1: '" + c.shown;
+        EXPECT_EQ(table.err.substr(0, expected.size()), expected) << table.err.substr(0, 80);
+        EXPECT_EQ(table.err.back(), '\n');
+        EXPECT_LT(table.err.size(), 1200u);
+
+        const Result json = RunCli({"--json"}, "1.2.3." + c.field + "\n");
+        const std::size_t message = json.out.find("\"message\":\"'" + c.shown);
+        EXPECT_NE(message, std::string::npos) << json.out.substr(0, 80);
+        EXPECT_EQ(json.out.find("\xef\xbf\xbd"), std::string::npos);  // no U+FFFD
+    }
+}
+
 TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     const Result unknown = RunCli({"--frobnicate", "1.2.3.4"});
     EXPECT_EQ(unknown.status, 2);
