@@ -20,7 +20,8 @@ constexpr qint64 kOwnGrowthCapBytes = 32LL * 1024 * 1024;
 constexpr qsizetype kLongestMessage = 64 * 1024;
 constexpr int kMessagesPerSecond = 200;
 constexpr int kMemoryCheckIntervalMs = 100;
-constexpr int kReleaseDelayMs = 500;
+constexpr qint64 kReleaseMs = 5000;
+constexpr qint64 kReleasedBytes = 4LL * 1024 * 1024;
 
 // Resident memory of process `pid` in bytes, or 0 when it cannot be read.
 qint64 ResidentBytes(qint64 pid) {
@@ -68,17 +69,21 @@ void RendererLimits::NoteMessage(qsizetype length) {
 }
 
 void RendererLimits::CheckMemory() {
+    const qint64 own = OwnAnonymousBytes();
+    // What a stopped page kept is freed once the engine has seen its
+    // renderer end, which on a busy machine takes a while; the C library
+    // keeps freed memory for itself unless asked.
+    if (releasing_.isValid() && !releasing_.hasExpired(kReleaseMs) &&
+        own > ownBaseline_ + kReleasedBytes) {
+        malloc_trim(0);
+    }
     const qint64 pid = page_->renderProcessPid();
     if (pid <= 0) return;
     if (ResidentBytes(pid) > kMemoryCapBytes) {
         End("used too much memory");
-    } else if (const qint64 own = OwnAnonymousBytes(); own > ownBaseline_ + kOwnGrowthCapBytes) {
+    } else if (own > ownBaseline_ + kOwnGrowthCapBytes) {
         End("kept too much in the window's memory");
-        // What the page kept is freed once the engine has seen its renderer
-        // end; the C library keeps freed memory for itself unless asked.
-        QTimer::singleShot(kReleaseDelayMs, this, [] { malloc_trim(0); });
-        // Should some stay, a new page gets the same room again from here.
-        ownBaseline_ = own;
+        releasing_.start();
     }
 }
 

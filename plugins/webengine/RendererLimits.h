@@ -31,6 +31,7 @@ private:
     QWebEnginePage* page_;
     qint64 ownBaseline_;
     QTimer memoryCheck_;
+    QElapsedTimer releasing_;  // since a page was stopped for this process's memory
     QElapsedTimer window_;
     int messagesInWindow_ = 0;
 };
