@@ -61,11 +61,14 @@ constexpr double kReadableContrast = 4.5;
 
 // `wanted` where it can be read on `background`; otherwise the palette's
 // link colour where that can; otherwise `wanted` moved towards white or
-// black (whichever the background is further from) until it can.
+// black, whichever contrasts more with the background (on a mid grey only
+// one of them reaches the threshold), until it can.
 QColor Readable(const QColor& wanted, const QColor& background, const QColor& link) {
     if (ContrastRatio(wanted, background) >= kReadableContrast) return wanted;
     if (ContrastRatio(link, background) >= kReadableContrast) return link;
-    const QColor end = Luminance(background) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor white(Qt::white), black(Qt::black);
+    const QColor end =
+        ContrastRatio(white, background) > ContrastRatio(black, background) ? white : black;
     QColor shown = wanted;
     for (int step = 1; step <= 10 && ContrastRatio(shown, background) < kReadableContrast; ++step) {
         const double t = step / 10.0;

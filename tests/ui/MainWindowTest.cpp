@@ -407,6 +407,12 @@ private slots:
             << QColor(0x22, 0x20, 0x20) << QColor(0x8A, 0xB4, 0xF8) << QColor(0x8A, 0xB4, 0xF8);
         QTest::newRow("dark with a dark link colour: made readable")
             << QColor(0x22, 0x20, 0x20) << QColor(0x00, 0x00, 0x80) << QColor();
+        // Around the grey where white and black read equally well, only one
+        // of them gets there: the darker side, however light the grey looks.
+        for (const int grey : {0x70, 0x80, 0x95, 0xA0}) {
+            QTest::addRow("mid-grey #%X: made readable", grey)
+                << QColor(grey, grey, grey) << QColor(0x00, 0x00, 0xFF) << QColor();
+        }
     }
 
     void theLinkIsReadableInEveryTheme() {
