@@ -316,7 +316,9 @@ private slots:
         QVERIFY(link->hasFocus());
         QTest::keyClick(link, Qt::Key_Return);
         QTest::keyClick(link, Qt::Key_Space);
-        QCOMPARE(shell.Calls().size(), 2);
+        // Through the window, as a keyboard's keys come.
+        QTest::keyClick(w.form.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(shell.Calls().size(), 3);
         QCOMPARE(shell.Calls().first(), qMakePair(QStringLiteral("Open"), kNowhere));
         // Enter on the link opens it; it does not press the OK button.
         QCOMPARE(w.list->topLevelItemCount(), 0);
