@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -24,6 +28,38 @@ void StartNoSessionBus() {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// A folder that is the user's alone: a folder (not a link), owned by the
+// user, that no one else may enter.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
+}
+
+// What Qt complains of in XDG_RUNTIME_DIR, and cannot use: unset, no folder,
+// or another user's that this one cannot write (as `su` leaves it). A folder
+// of the user's own with loose permissions Qt mends itself, and one root
+// can write stays: the Wayland socket may be there.
+bool RuntimeFolderUnusable(const QByteArray& path) {
+    struct stat status {};
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return true;
+    return status.st_uid != ::geteuid() && ::access(path.constData(), W_OK | X_OK) != 0;
+}
+
+// Qt needs a runtime folder; without a usable one (as root, in CI, after
+// su), it says so on stderr at every start and makes one in the temporary
+// folder: that same folder is used, quietly.
+void UseARuntimeFolder() {
+    if (!RuntimeFolderUnusable(qgetenv("XDG_RUNTIME_DIR"))) return;
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user) return;
+    const QByteArray folder =
+        QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray(user->pw_name);
+    ::mkdir(folder.constData(), 0700);
+    if (IsPrivateFolder(folder)) qputenv("XDG_RUNTIME_DIR", folder);
+}
+
 }  // namespace
 
 void Application::Prepare() {
@@ -36,6 +72,7 @@ void Application::Prepare() {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     if (!qEnvironmentVariableIsSet("__EGL_VENDOR_LIBRARY_FILENAMES"))
         qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
+    UseARuntimeFolder();
     StartNoSessionBus();
     HoldStartupMessages();
 }

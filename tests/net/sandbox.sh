@@ -28,10 +28,11 @@ if [[ $(id -u) -eq 0 ]]; then
     # The program, its plugin and the display's cookie where nobody can read them.
     mkdir "$work/bin" "$work/home"
     cp "$program" "$plugin" "$work/bin/"
-    mkdir -m 700 "$work/runtime"
-    chown nobody "$work/home" "$work/runtime"
+    chown nobody "$work/home"
+    # No runtime folder, as a user started by su or cron has none: a normal
+    # start prints nothing all the same.
     run_as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-                 env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime")
+                 env -u XDG_RUNTIME_DIR HOME="$work/home")
 else
     run_as_user=(env)
     mkdir "$work/bin"
