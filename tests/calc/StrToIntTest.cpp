@@ -73,6 +73,20 @@ TEST(StrictStrToInt, RefusesEverythingElse) {
         "0x-1",
         "++1",
         "--1",
+        // The characters on either side of each range of digits in the
+        // code table: / and : around 0-9, @ and G around A-F, ` and g
+        // around a-f.
+        "1:",
+        ":",
+        "1/",
+        "/",
+        "$1:",
+        "$1/",
+        "$1@",
+        "$1G",
+        "$1`",
+        "$1g",
+        "0x@",
         "١٢",
         "\xef\xbc\x91",
         std::string("1\0", 2),

@@ -36,6 +36,7 @@ enum class Streams {
     Apart,            // each to a file of its own
     Together,         // both to one file, as on a terminal: read back as `out`
     FullDisk,         // standard output to /dev/full, which fails every write
+    FullErrors,       // standard error to /dev/full
     UnreadableInput,  // standard input a directory, which fails every read
 };
 
@@ -67,8 +68,9 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
     if (streams == Streams::Together) {
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(
+            &actions, 2, streams == Streams::FullErrors ? "/dev/full" : errPath.c_str(),
+            O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
 
     const std::vector<std::string> command = CliCommand();
@@ -303,6 +305,14 @@ TEST(Cli, ShowsControlCharactersEscapedToATerminal) {
         {"1.2.3\x1b]2;owned\x07.1", "1.2.3\\x1b]2;owned\\x07.1"},
         {"a\tb.c\\d.e\r.1", "a\\tb.c\\\\d.e\\r.1"},
         {"\x7f.\xc2\x9b.\x9b.1", "\\x7f.\\u009b.\\x9b.1"},
+        // Each class at its edges: DEL alone and the ~ before it, the first
+        // and last C1 controls and the no-break space after them, a stray
+        // byte of the C1 range.
+        {"\x7f.~.b.1", "\\x7f.~.b.1"},
+        {"\xc2\x80.a.b.1", "\\u0080.a.b.1"},
+        {"\xc2\x9f.a.b.1", "\\u009f.a.b.1"},
+        {"\xc2\xa0.a.b.1", "\xc2\xa0.a.b.1"},
+        {"\x9f.a.b.1", "\\x9f.a.b.1"},
         {"\xe7\xb6\xb2.\xc3\xa9.x.1", "\xe7\xb6\xb2.\xc3\xa9.x.1"},
     };
     for (const Case& c : rows) {
@@ -372,6 +382,16 @@ TEST(Cli, ShowsAFieldTooLongToReadByItsStartAndLength) {
     }
 }
 
+TEST(Cli, NeverCutsACharacterOfALongLineInJson) {
+    // Three-byte characters across the tool's 64 KiB pieces.
+    std::string field;
+    while (field.size() < 200000) field += "\xe7\xb6\xb2";
+    const Result r = RunCli({"--json"}, field + ".b.c.7\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("\xef\xbf\xbd"), std::string::npos);  // no U+FFFD
+    EXPECT_NE(r.out.find("\"input\":\"" + field + ".b.c.7\""), std::string::npos);
+}
+
 TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     const Result unknown = RunCli({"--frobnicate", "1.2.3.4"});
     EXPECT_EQ(unknown.status, 2);
@@ -424,6 +444,10 @@ TEST(Cli, FailsWithStatus3WhenOutputCannotBeWritten) {
     const Result lines = RunCli({"--tsv"}, "1.2.3.4\n", Streams::FullDisk);
     EXPECT_EQ(lines.status, 3);
     EXPECT_EQ(lines.err, "ipblocks-cli: write: No space left on device\n");
+    // A conversion error that cannot be said is a failure of output, not of
+    // the text.
+    const Result unsaid = RunCli({"--tsv", "1.2.3.x", "1.2.3.4"}, "", Streams::FullErrors);
+    EXPECT_EQ(unsaid.status, 3);
 }
 
 TEST(Cli, FailsWithStatus3WhenInputCannotBeRead) {
