@@ -52,18 +52,32 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         Held().append({type, context.category, text});
         return;
     }
-    // Qt's only fatal message while it starts is that no platform (display)
-    // could be opened.
-    QByteArray line = "ipblocks: no display could be opened (" + Described("DISPLAY") + "; " +
-                      Described("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) line += "; " + Described("QT_QPA_PLATFORM");
-    line += ")\n";
-    std::fprintf(stderr, "%s", line.constData());
+    // What led to it may be among the held messages, unless it is the
+    // display: then they only say the same at length.
+    const QByteArray line = StartupFailure(text);
+    if (!line.startsWith("ipblocks: no display")) {
+        for (const HeldMessage& message : std::as_const(Held())) {
+            const QMessageLogContext held(nullptr, 0, nullptr, message.category.constData());
+            previousHandler(message.type, held, message.text);
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.constData());
     // Quickly, from inside the half-made application object.
     std::_Exit(1);
 }
 
 }  // namespace
+
+QByteArray StartupFailure(const QString& fatalMessage) {
+    if (!fatalMessage.startsWith(
+            QLatin1String("This application failed to start because no Qt platform plugin"))) {
+        return "ipblocks: " + fatalMessage.toLocal8Bit();
+    }
+    QByteArray line = "ipblocks: no display could be opened (" + Described("DISPLAY") + "; " +
+                      Described("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) line += "; " + Described("QT_QPA_PLATFORM");
+    return line + ")";
+}
 
 void HoldStartupMessages() {
     previousHandler = qInstallMessageHandler(Hold);

@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <cmath>
+#include <optional>
 
+#include "Messages.h"
 #include "UiTestSupport.h"
 
 namespace ipblocks::test {
@@ -447,6 +449,48 @@ private slots:
             qPrintable(
                 QStringLiteral("%1 on %2: %3:1").arg(drawn.name(), window.name()).arg(contrast)));
         if (shown.isValid()) QCOMPARE(drawn, shown);
+    }
+
+    void aFatalStartSaysWhatFailed_data() {
+        QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("no display")
+            << QStringLiteral(
+                   "This application failed to start because no Qt platform plugin could be "
+                   "initialized. Reinstalling the application may fix this problem.")
+            << QByteArray(
+                   "ipblocks: no display could be opened (DISPLAY=:79; "
+                   "WAYLAND_DISPLAY is not set)");
+        QTest::newRow("anything else")
+            << QStringLiteral(
+                   "Cannot mix incompatible Qt library (6.9.0) with this library (6.4.2)")
+            << QByteArray(
+                   "ipblocks: Cannot mix incompatible Qt library (6.9.0) with this library "
+                   "(6.4.2)");
+    }
+
+    void aFatalStartSaysWhatFailed() {
+        QFETCH(QString, fatal);
+        QFETCH(QByteArray, said);
+        // The variables named in the line, as the case wants them; put back
+        // after.
+        const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+        QHash<QByteArray, std::optional<QByteArray>> saved;
+        for (const char* name : names) {
+            saved[name] =
+                qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+            qunsetenv(name);
+        }
+        qputenv("DISPLAY", ":79");
+        const QByteArray line = platform::StartupFailure(fatal);
+        for (const char* name : names) {
+            if (saved[name]) {
+                qputenv(name, *saved[name]);
+            } else {
+                qunsetenv(name);
+            }
+        }
+        QCOMPARE(line, said);
     }
 
     void titleComesFromTheExecutableName_data() {
