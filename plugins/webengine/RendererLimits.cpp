@@ -17,6 +17,14 @@ namespace {
 // a banner shows, however busy.
 constexpr qint64 kMemoryCapBytes = 400LL * 1024 * 1024;
 constexpr qint64 kOwnGrowthCapBytes = 32LL * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer serves every allocation of the process, the engine's too,
+// keeps freed memory in quarantine and maps a shadow of all of it: this
+// process's memory then says nothing of what a page keeps.
+constexpr bool kOwnMemoryTellsWhatPagesKeep = false;
+#else
+constexpr bool kOwnMemoryTellsWhatPagesKeep = true;
+#endif
 constexpr qsizetype kLongestMessage = 64 * 1024;
 constexpr int kMessagesPerSecond = 200;
 constexpr int kMemoryCheckIntervalMs = 100;
@@ -81,7 +89,7 @@ void RendererLimits::CheckMemory() {
     if (pid <= 0) return;
     if (ResidentBytes(pid) > kMemoryCapBytes) {
         End("used too much memory");
-    } else if (own > ownBaseline_ + kOwnGrowthCapBytes) {
+    } else if (kOwnMemoryTellsWhatPagesKeep && own > ownBaseline_ + kOwnGrowthCapBytes) {
         End("kept too much in the window's memory");
         releasing_.start();
     }

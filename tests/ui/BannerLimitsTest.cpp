@@ -68,6 +68,15 @@ private:
     int saved_ = -1;
 };
 
+// A message is copied a few times on its way in before the page is stopped.
+constexpr int kMessagePeakMegabytes = 48;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 }  // namespace
 
 class BannerLimitsTest : public QObject {
@@ -76,21 +85,22 @@ class BannerLimitsTest : public QObject {
 private slots:
     void theWindowNeitherGrowsNorStalls_data() {
         QTest::addColumn<QByteArray>("page");
-        // How far the window's memory may rise for a moment: a message is
-        // copied a few times on its way in before the page is stopped, and a
-        // blob arrives whole before the window sees its memory grow past
-        // the cap (32 MB): one blob of 64 MB beyond it.
+        // How far the window's memory may rise for a moment: a blob arrives
+        // whole before the window sees its memory grow past the cap (32 MB):
+        // one blob of 64 MB beyond it.
         QTest::addColumn<int>("peakMegabytes");
         QTest::newRow("console message of 256 million characters")
-            << QByteArray("<script>console.log('x'.repeat(2 ** 28) + '!');</script>") << 48;
+            << QByteArray("<script>console.log('x'.repeat(2 ** 28) + '!');</script>")
+            << kMessagePeakMegabytes;
         QTest::newRow("uncaught error of 64 million characters")
-            << QByteArray("<script>throw new Error('x'.repeat(2 ** 26) + '!');</script>") << 48;
+            << QByteArray("<script>throw new Error('x'.repeat(2 ** 26) + '!');</script>")
+            << kMessagePeakMegabytes;
         QTest::newRow("console flood")
             << QByteArray("<script>for (let i = 0; i < 300000; ++i) console.error(i);</script>")
-            << 48;
+            << kMessagePeakMegabytes;
         QTest::newRow("script dialog flood")
             << QByteArray("<script>for (let i = 0; i < 30000; ++i) alert(i), confirm(i);</script>")
-            << 48;
+            << kMessagePeakMegabytes;
         // What a page keeps in storage lives in this process, not in its
         // renderer: 64 MB blobs every 400 ms, 32 MB IndexedDB records and
         // Cache API entries, from the page and from a frame of its own.
@@ -125,12 +135,18 @@ private slots:
             << QByteArray(
                    "<script>new Worker(URL.createObjectURL(new Blob(["
                    "\"console.log('x'.repeat(2 ** 26) + '!')\"])));</script>")
-            << 48;
+            << kMessagePeakMegabytes;
     }
 
     void theWindowNeitherGrowsNorStalls() {
         QFETCH(QByteArray, page);
         QFETCH(int, peakMegabytes);
+        if (kSanitized && peakMegabytes > kMessagePeakMegabytes) {
+            QSKIP(
+                "AddressSanitizer serves every allocation, the engine's too, and this "
+                "process's memory says nothing of what a page keeps: the watch on it is off");
+        }
+        if (kSanitized) peakMegabytes = kMessagePeakMegabytes;
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
         QVERIFY(banner.Show());
         QTest::qWait(500);  // the engine's own start is over
@@ -147,11 +163,12 @@ private slots:
             growth, kept, delay);
 
         QVERIFY(banner.server.Asked(QStringLiteral("GET /hostile HTTP/1.1")));
-        QVERIFY2(growth < peakMegabytes * 1024,
-                 qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
-        QVERIFY2(kept < 8 * 1024, qPrintable(QStringLiteral("kept %1 kB").arg(kept)));
         QVERIFY2(delay < 500, qPrintable(QStringLiteral("event loop held up %1 ms").arg(delay)));
         QVERIFY(banner.OtherWindows().isEmpty());
+        QVERIFY2(growth < peakMegabytes * 1024,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
+        if (kSanitized) return;  // freed memory stays in AddressSanitizer's quarantine
+        QVERIFY2(kept < 8 * 1024, qPrintable(QStringLiteral("kept %1 kB").arg(kept)));
     }
 
     // On a desktop the program's standard error goes to the session's log:
