@@ -21,7 +21,7 @@ step() {
 }
 step "configuring the build (cmake)" cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF \
     -DMAKER_HOST="${MAKER_HOST:-www.example.com}"
-step "building (cmake --build $build)" cmake --build "$build"
+step "building (cmake --build $build)" cmake --build "$build" --parallel "$(nproc)"
 rm -f "$log"
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
