@@ -34,6 +34,7 @@ const QList<QByteArray> kHosts = {"127.0.0.1",
 const QByteArray kHostilePage = kReportScript + R"(<body>
 <iframe name="sink"></iframe>
 <script>
+report('ready', 1);
 const hosts = HOSTS;
 const ways = {
   fetch: (u) => fetch(u, {mode: 'no-cors'}),
@@ -65,7 +66,6 @@ hosts.forEach((host, i) => {
   frame.src = '/redirect-frame/' + i;
   document.body.append(frame);
 });
-report('ready', 1);
 setTimeout(() => { location.href = 'http://0.0.0.0:VICTIM_PORT/top'; }, 1000);
 </script></body>)";
 
@@ -98,7 +98,10 @@ private slots:
         QVERIFY2(banner.Show(), qPrintable(banner.server.Requests().join(", ")));
         const QString lastRedirect =
             QStringLiteral("GET /redirect-frame/%1 HTTP/1.1").arg(kHosts.size() - 1);
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Asked(lastRedirect), kBannerTimeoutMs);
+        // The page sends some 150 requests; each of those to its own host
+        // waits its turn, and the engine asks the profile's filter about
+        // cookies for each.
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Asked(lastRedirect), 4 * kBannerTimeoutMs);
         QTest::qWait(kSettleMs);
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));
