@@ -13,8 +13,8 @@ namespace ipblocks::plugins {
 namespace {
 
 // A banner needs a small fraction of these. This process's own anonymous
-// memory stays within a few MB of where it was when the page was made while
-// a banner shows, however busy.
+// memory hardly moves while a banner shows, however busy; past the second
+// cap over where it was when the page was made, the page is keeping things.
 constexpr qint64 kMemoryCapBytes = 400LL * 1024 * 1024;
 constexpr qint64 kOwnGrowthCapBytes = 32LL * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
-#include <QtGlobal>
 
 class QWebEnginePage;
 
