@@ -139,20 +139,23 @@ QString TfmIpaddress::DefaultMakerHost() {
 // What the stored layout cannot say: sizes fixed to the pixel, fonts with
 // their fallbacks, the glyph, and the maker's host.
 void TfmIpaddress::ApplyLayoutSettings() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    // On Wayland the window draws its own title bar (see TitleBar). A
+    // On Wayland the window draws its own title bar (see TitleBar), and
+    // says so: a frameless window asks for no decoration, where KWin would
+    // otherwise add its own bar above ours. The button hints go with it, as
+    // Qt drops "frameless" from a customized window that has buttons. A
     // compositor may still maximize or tile any window, and Weston ends a
     // client whose window then keeps its size: there the window may grow
     // (never shrink), and its controls follow their alignments.
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        setWindowFlag(Qt::FramelessWindowHint);
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         titleBar_ = new TitleBar(this);
         const QSize size = kClientSize + QSize(0, TitleBar::kHeight);
         setMinimumSize(size);
         resize(size);
     } else {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
         setFixedSize(kClientSize);
     }
     setFont(WindowFont());

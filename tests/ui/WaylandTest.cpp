@@ -30,6 +30,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         QCOMPARE(form.size(), QSize(548, 399 + kTitleBar));
+        // Frameless asks the compositor for no title bar of its own.
+        QVERIFY(form.windowHandle()->flags() & Qt::FramelessWindowHint);
         auto* bar = form.findChild<QWidget*>(QStringLiteral("TitleBar"));
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), QRect(0, 0, 548, kTitleBar));
