@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The tool as scripts meet it: a process with arguments, input, output and a status.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +26,8 @@ extern char** environ;
 namespace {
 
 struct Result {
-    int status = -1;
+    int status = -1;  // the exit status; -1 when a signal ended the tool
+    int signal = 0;   // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -38,6 +46,7 @@ enum class Streams {
     FullDisk,         // standard output to /dev/full, which fails every write
     FullErrors,       // standard error to /dev/full
     UnreadableInput,  // standard input a directory, which fails every read
+    EndlessLine,      // standard input /dev/zero: one line that never ends
 };
 
 // The tool to run: the one built beside the tests, or the words of
@@ -51,8 +60,46 @@ std::vector<std::string> CliCommand() {
     return words;
 }
 
+bool IsWindowsBuild() {
+    const std::vector<std::string> command = CliCommand();
+    return command.back().size() > 4 &&
+           command.back().compare(command.back().size() - 4, 4, ".exe") == 0;
+}
+
+// Starts the tool with `args` and the streams `actions` sets up; `wrapper`
+// comes before the tool on its command line, as "sh -c ..." does. The pid,
+// or 0 when it could not start.
+pid_t SpawnCli(std::vector<std::string> args, const posix_spawn_file_actions_t& actions,
+               const std::vector<std::string>& wrapper = {}) {
+    const std::vector<std::string> command = CliCommand();
+    args.insert(args.begin(), command.begin(), command.end());
+    args.insert(args.begin(), wrapper.begin(), wrapper.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return 0;
+    }
+    return pid;
+}
+
+// How the run `pid` ended: its exit status or the signal that ended it.
+Result WaitFor(pid_t pid) {
+    Result result;
+    int status = 0;
+    if (pid == 0 || waitpid(pid, &status, 0) != pid) return result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
+}
+
+// Runs the tool to its end on `input`, or on what `inputFd` holds when one is
+// given.
 Result RunCli(std::vector<std::string> args, const std::string& input = "",
-              Streams streams = Streams::Apart) {
+              Streams streams = Streams::Apart, const std::vector<std::string>& wrapper = {},
+              int inputFd = -1) {
     // CTest runs cases in parallel processes: each gets files of its own.
     const std::string base = testing::TempDir() + "/ipblocks_cli_" + std::to_string(getpid());
     const std::string inPath = base + ".in", outPath = base + ".out", errPath = base + ".err";
@@ -60,8 +107,14 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 0, streams == Streams::UnreadableInput ? "/" : inPath.c_str(), O_RDONLY, 0);
+    const char* inSource = streams == Streams::UnreadableInput ? "/"
+                           : streams == Streams::EndlessLine   ? "/dev/zero"
+                                                               : inPath.c_str();
+    if (inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, inSource, O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1,
                                      streams == Streams::FullDisk ? "/dev/full" : outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -72,23 +125,9 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "",
             &actions, 2, streams == Streams::FullErrors ? "/dev/full" : errPath.c_str(),
             O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
-
-    const std::vector<std::string> command = CliCommand();
-    args.insert(args.begin(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    Result result;
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return result;
-    }
+    const pid_t pid = SpawnCli(std::move(args), actions, wrapper);
     posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Result result = WaitFor(pid);
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
@@ -123,10 +162,7 @@ bool IsUtf8(const std::string& text) {
 // Windows build and a text that is not UTF-8, as the one line of standard
 // input, the only way such bytes reach a Windows program.
 Result RunCliOn(std::vector<std::string> options, const std::string& text) {
-    const std::vector<std::string> command = CliCommand();
-    const bool windows = command.back().size() > 4 &&
-                         command.back().compare(command.back().size() - 4, 4, ".exe") == 0;
-    if (windows && !IsUtf8(text)) return RunCli(options, text + "\n");
+    if (IsWindowsBuild() && !IsUtf8(text)) return RunCli(options, text + "\n");
     options.push_back("--");
     options.push_back(text);
     return RunCli(options);
@@ -457,6 +493,105 @@ TEST(Cli, FailsWithStatus3WhenInputCannotBeRead) {
     EXPECT_EQ(CountLines(r.out), 9u);
     // The reason is the C library's: "Is a directory" here, another on Windows.
     EXPECT_NE(r.err.find("ipblocks-cli: read: "), std::string::npos) << r.err;
+}
+
+// A script that talks to the tool through pipes gets each line's rows as soon
+// as it has written the line, before its input ends.
+TEST(Cli, AnswersEachLineAtOnceFromAPipe) {
+    int toTool[2], fromTool[2];
+    ASSERT_EQ(pipe(toTool), 0);
+    ASSERT_EQ(pipe(fromTool), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toTool[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromTool[1], 1);
+    for (int fd : {toTool[0], toTool[1], fromTool[0], fromTool[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+    const pid_t pid = SpawnCli({"--tsv"}, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toTool[0]);
+    close(fromTool[1]);
+
+    // Generous: a tool that waits for the end of its input never answers.
+    constexpr int kPatienceMs = 30000;
+    for (const std::string line : {"1.2.3.4\n", "5.6.7.8\n"}) {
+        ASSERT_EQ(write(toTool[1], line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+        std::string rows;
+        while (CountLines(rows) < 9) {
+            pollfd ready{fromTool[0], POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, kPatienceMs), 1)
+                << "no rows for " << line << "while its input is open; got: " << rows;
+            char buffer[4096];
+            const ssize_t got = read(fromTool[0], buffer, sizeof buffer);
+            ASSERT_GT(got, 0);
+            rows.append(buffer, static_cast<std::size_t>(got));
+        }
+        EXPECT_EQ(FirstLine(rows), "1\t" + line.substr(0, line.size() - 1) + "\t" +
+                                       line.substr(0, line.size() - 1) + "\t255.255.255.255\t" +
+                                       line.substr(0, line.size() - 1));
+        EXPECT_EQ(CountLines(rows), 9u);
+    }
+    close(toTool[1]);
+    char rest = 0;
+    EXPECT_EQ(read(fromTool[0], &rest, 1), 0);
+    close(fromTool[0]);
+    EXPECT_EQ(WaitFor(pid).status, 0);
+}
+
+// A line cut short by a failure to read is no line: the tool converts what
+// came whole before it and nothing of the stump. The failure is a connection
+// reset, the one a script meets reading a socket.
+TEST(Cli, ConvertsNoStumpOfALineBeforeAReadError) {
+    if (IsWindowsBuild()) GTEST_SKIP() << "a Windows program reads no socket as its input";
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int reader = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int writer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(writer, 0);
+
+    // The stump reads as an address, but may be the start of 5.6.7.89.
+    const std::string sent = "1.2.3.4\n5.6.7.8";
+    ASSERT_EQ(write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    for (int queued = 0; queued < static_cast<int>(sent.size());) {
+        ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+    }
+    // Closed with no linger: a reset, which the reader meets after the data.
+    const linger abort{1, 0};
+    setsockopt(writer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(writer);
+    pollfd reset{reader, 0, 0};
+    ASSERT_EQ(poll(&reset, 1, 30000), 1);
+
+    const Result r = RunCli({"--tsv"}, "", Streams::Apart, {}, reader);
+    close(reader);
+    close(listener);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(CountLines(r.out), 9u) << r.out;
+    EXPECT_EQ(FirstLine(r.out), "1\t1.2.3.4\t1.2.3.4\t255.255.255.255\t1.2.3.4");
+    EXPECT_EQ(r.err, "ipblocks-cli: read: Connection reset by peer\n");
+}
+
+// Out of memory is the tool's failure, not the text's: it says so and ends
+// as an uncaught failure does, never with a status a script reads as "not an
+// address".
+TEST(Cli, EndsOnAbortWhenMemoryRunsOut) {
+    if (IsWindowsBuild()) GTEST_SKIP() << "no address space limit to set on Windows";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    const Result r = RunCli({"--tsv"}, "", Streams::EndlessLine,
+                            {"sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\""});
+    EXPECT_EQ(r.signal, SIGABRT) << "status " << r.status;
+    EXPECT_EQ(r.err, "ipblocks-cli: out of memory\n");
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
