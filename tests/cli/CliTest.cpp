@@ -515,8 +515,7 @@ TEST(Cli, AnswersEachLineAtOnceFromAPipe) {
     // Generous: a tool that waits for the end of its input never answers.
     constexpr int kPatienceMs = 30000;
     for (const std::string line : {"1.2.3.4\n", "5.6.7.8\n"}) {
-        ASSERT_EQ(write(toTool[1], line.data(), line.size()),
-                  static_cast<ssize_t>(line.size()));
+        ASSERT_EQ(write(toTool[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
         std::string rows;
         while (CountLines(rows) < 9) {
             pollfd ready{fromTool[0], POLLIN, 0};
