@@ -42,19 +42,21 @@ bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) 
 }
 
 // Exit status 3, as for ipblocks-cli, when the answer cannot be written.
-int Answer(std::string_view text) {
-    const bool written = std::printf("%.*s", static_cast<int>(text.size()), text.data()) >= 0 &&
-                         std::fflush(stdout) == 0;
+int Answer(std::FILE* out, std::string_view text) {
+    const bool written =
+        std::fprintf(out, "%.*s", static_cast<int>(text.size()), text.data()) >= 0 &&
+        std::fflush(out) == 0;
     return written ? 0 : 3;
 }
 
 }  // namespace
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") return Answer(kHelp);
-        if (argument == "--version") return Answer("ipblocks " IPBLOCKS_VERSION "\n");
+        if (argument == "--help" || argument == "-h") return Answer(out, kHelp);
+        if (argument == "--version") return Answer(out, "ipblocks " IPBLOCKS_VERSION "\n");
 
         std::string_view name = argument;
         if (name.size() > 1 && name[0] == '-') name.remove_prefix(name.starts_with("--") ? 2 : 1);
@@ -67,7 +69,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
         }
         if (argument[0] == '-' && OneOf(name, kQtFlags)) continue;
 
-        std::fprintf(stderr, "ipblocks: unknown option '%s'; see 'ipblocks --help'\n", argv[i]);
+        std::fprintf(err, "ipblocks: unknown option '%s'; see 'ipblocks --help'\n", argv[i]);
         return 2;
     }
     return std::nullopt;

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// Qt's messages while the application object opens its display, and after.
+#include "Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QLoggingCategory>
+#include <QString>
+#include <vector>
+
+namespace ipblocks::platform {
+namespace {
+
+struct Said {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+    bool operator==(const Said&) const = default;
+};
+
+std::vector<Said>& Heard() {
+    static std::vector<Said> heard;
+    return heard;
+}
+
+void Listen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    Heard().push_back({type, context.category, text});
+}
+
+Q_LOGGING_CATEGORY(lcTest, "ipblocks.test")
+
+TEST(Messages, HeldBackAtStartAndSaidAfterwardsExceptTheExpectedOnes) {
+    QtMessageHandler before = qInstallMessageHandler(Listen);
+    HoldStartupMessages();
+    qCWarning(lcTest, "the platform plugin has a word");
+    qInfo("and another");
+    qWarning("EGL not available");
+    EXPECT_TRUE(Heard().empty());
+
+    ReleaseStartupMessages();
+    const std::vector<Said> released = {
+        {QtWarningMsg, "ipblocks.test", QStringLiteral("the platform plugin has a word")},
+        {QtInfoMsg, "default", QStringLiteral("and another")}};
+    EXPECT_EQ(Heard(), released);
+
+    Heard().clear();
+    qWarning("No suitable graphics backend found, using software");
+    qWarning("said at once");
+    const std::vector<Said> after = {{QtWarningMsg, "default", QStringLiteral("said at once")}};
+    EXPECT_EQ(Heard(), after);
+    qInstallMessageHandler(before);
+}
+
+}  // namespace
+}  // namespace ipblocks::platform
