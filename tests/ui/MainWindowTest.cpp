@@ -373,14 +373,17 @@ private slots:
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("cursorAfter");  // just past what was kept of the paste
         QTest::newRow("line feed") << "" << 0 << "192.168.1.10\n"
-                                   << "192.168.1.10";
+                                   << "192.168.1.10" << 12;
         QTest::newRow("carriage return and line feed") << "" << 0 << "192.168.1.10\r\n"
-                                                       << "192.168.1.10";
+                                                       << "192.168.1.10" << 12;
         QTest::newRow("two lines") << "" << 0 << "192.168.1.10\n10.0.0.1\n"
-                                   << "192.168.1.10";
+                                   << "192.168.1.10" << 12;
         QTest::newRow("into the middle") << "192.1.10" << 4 << "168.\nxyz"
-                                         << "192.168.1.10";
+                                         << "192.168.1.10" << 8;
+        QTest::newRow("one line into the middle") << "192.1.10" << 4 << "168."
+                                                  << "192.168.1.10" << 8;
     }
 
     void aPastedLineBreakAndWhatFollowsItStayOut() {
@@ -388,6 +391,7 @@ private slots:
         QFETCH(int, cursor);
         QFETCH(QString, pasted);
         QFETCH(QString, after);
+        QFETCH(int, cursorAfter);
         Window w;
         QVERIFY(w.Show());
         w.edit->setText(before);
@@ -396,6 +400,7 @@ private slots:
 
         QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(w.edit->text(), after);
+        QCOMPARE(w.edit->cursorPosition(), cursorAfter);
         QTest::keyClick(w.edit, Qt::Key_Return);
         QCOMPARE(RowTexts(w.list, 0), (QStringList{"1", "192.168.1.10", "192.168.1.10",
                                                    "255.255.255.255", "192.168.1.10"}));

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window as a Wayland client of Weston, which decorates nothing itself.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -87,6 +90,34 @@ private slots:
         QVERIFY(close);
         close->click();
         QTRY_VERIFY(alive.isNull());
+    }
+
+    // Minimized, the window is still there, with what it showed.
+    void theMinimizeButtonMinimizesAndTheWindowLivesOn() {
+        auto* form = new ui::TfmIpaddress(QStringLiteral("127.0.0.1:1"));
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<ui::TfmIpaddress> alive(form);
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        // Typed keys reach Qt's Wayland text input, which crashes without a
+        // seat's keyboard: the text is set and OK clicked instead.
+        form->findChild<QLineEdit*>(QStringLiteral("IpaddressEdit"))
+            ->setText(QStringLiteral("10.0.0.1"));
+        form->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+
+        auto* minimize = form->findChild<QToolButton*>(QStringLiteral("TitleBarMinimize"));
+        QVERIFY(minimize);
+        minimize->click();
+        QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
+        QTest::qWait(200);
+        QVERIFY(!alive.isNull());
+        QVERIFY(form->isVisible());
+        QCOMPARE(lastClosed.count(), 0);
+        // Wayland has no request to bring a window back: the compositor's
+        // task list does that, and finds the window as it was.
+        QCOMPARE(form->findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount(), 9);
+        delete form;
     }
 };
 
