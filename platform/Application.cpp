@@ -12,6 +12,7 @@
 
 #include "BlockTable.h"
 #include "Messages.h"
+#include "Rules.h"
 
 namespace ipblocks::platform {
 
@@ -87,9 +88,12 @@ Application::~Application() {
 }
 
 QString Application::TitleFromExecutable(const QString& path) {
-    QString name = QFileInfo(path).fileName();
-    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
-    return name.left(1) + name.mid(1).toLower();
+    return QString::fromStdString(frontend::TitleFromFileName(
+        QFileInfo(path).fileName().toStdString(), [](std::string_view text) {
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                .toLower()
+                .toStdString();
+        }));
 }
 
 // The engine's objects come from a library built without run-time type

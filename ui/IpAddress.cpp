@@ -11,12 +11,15 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <string>
+#include <vector>
 
 #include "Accessibility.h"
 #include "Application.h"
 #include "BlockTable.h"
 #include "Error.h"
 #include "FirstLineOnly.h"
+#include "Rules.h"
 #include "TitleBar.h"
 #include "WindowLayout.h"
 #include "ui_IpAddress.h"
@@ -105,11 +108,11 @@ QIcon WindowIcon() {
     return icon;
 }
 
-// One line of tab-separated cells, as spreadsheets paste them.
 QString TabSeparated(const QTreeWidgetItem* item, int columns) {
-    QStringList cells;
-    for (int column = 0; column < columns; ++column) cells << item->text(column);
-    return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column)
+        cells.push_back(item->text(column).toStdString());
+    return FromBytes(frontend::TabSeparated(cells));
 }
 
 }  // namespace

@@ -11,17 +11,12 @@
 
 #include "Application.h"
 #include "Error.h"
+#include "Rules.h"
 #include "Shell.h"
 
 namespace ipblocks::ui {
 
 namespace {
-
-// Blank means nothing but characters at or below the space: control
-// characters count as blank too.
-bool IsBlank(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 32; });
-}
 
 // Screen readers meet the label as what it is: a link that can be pressed.
 class UrlLabelAccessible : public QAccessibleWidget {
@@ -128,7 +123,11 @@ void TUrlLabel::changeEvent(QEvent* event) {
 
 void TUrlLabel::Click() {
     emit clicked();
-    if (IsBlank(url_)) throw platform::Error(QStringLiteral("Error: Property URL not Specified"));
+    if (frontend::IsBlank(url_.toStdString())) {
+        throw platform::Error(
+            QString::fromUtf8(frontend::kUrlNotSpecified.data(),
+                              static_cast<qsizetype>(frontend::kUrlNotSpecified.size())));
+    }
     platform::ShellExecute(QStringLiteral("Open"), url_);
 }
 

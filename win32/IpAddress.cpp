@@ -10,6 +10,7 @@
 
 #include "BlockTable.h"
 #include "Platform.h"
+#include "Rules.h"
 #include "Text.h"
 #include "UrlLabel.h"
 #include "WindowLayout.h"
@@ -86,23 +87,29 @@ HFONT MakeFont(const std::wstring& family, int pixels, BYTE charset, bool underl
                        DEFAULT_PITCH | FF_DONTCARE, family.c_str());
 }
 
+// The whole text of a cell: the list copies at most what the buffer holds,
+// and a cell holds the typed text, of any length.
 std::wstring CellText(HWND list, int row, int column) {
-    std::array<wchar_t, 256> cell{};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = cell.data();
-    item.cchTextMax = static_cast<int>(cell.size());
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return cell.data();
+    for (std::size_t size = 256;; size *= 2) {
+        std::wstring cell(size, L'\0');
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = cell.data();
+        item.cchTextMax = static_cast<int>(size);
+        const auto length = static_cast<std::size_t>(SendMessageW(
+            list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < size) {
+            cell.resize(length);
+            return cell;
+        }
+    }
 }
 
 std::wstring TabSeparated(HWND list, int row) {
-    std::wstring line;
-    for (std::size_t column = 0; column < layout::kColumns.size(); ++column) {
-        if (column > 0) line += L'\t';
-        line += CellText(list, row, static_cast<int>(column));
-    }
-    return line + L'\n';
+    std::vector<std::string> cells;
+    for (std::size_t column = 0; column < layout::kColumns.size(); ++column)
+        cells.push_back(Utf8(CellText(list, row, static_cast<int>(column))));
+    return Wide(frontend::TabSeparated(cells));
 }
 
 void PutOnClipboard(HWND owner, const std::wstring& text) {
@@ -482,12 +489,9 @@ void TfmIpaddress::CopySelectedRow() const {
 }
 
 void TfmIpaddress::CopyAllRows() const {
-    std::wstring text;
-    for (std::size_t i = 0; i < layout::kColumns.size(); ++i) {
-        if (i > 0) text += L'\t';
-        text += Wide(layout::kColumns[i].title);
-    }
-    text += L'\n';
+    std::vector<std::string> titles;
+    for (const auto& column : layout::kColumns) titles.emplace_back(column.title);
+    std::wstring text = Wide(frontend::TabSeparated(titles));
     HWND list = Control(kListView);
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) text += TabSeparated(list, row);

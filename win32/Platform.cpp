@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "BlockTable.h"
+#include "Rules.h"
 #include "Text.h"
 
 namespace ipblocks::win32 {
@@ -15,10 +16,12 @@ Platform& System() {
 
 std::wstring TitleFromExecutable(std::wstring_view path) {
     const std::size_t slash = path.find_last_of(L"\\/");
-    std::wstring name(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
-    name = name.substr(0, name.find(L'.'));
-    if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return name;
+    const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    return Wide(frontend::TitleFromFileName(Utf8(name), [](std::string_view text) {
+        std::wstring lower = Wide(text);
+        CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+        return Utf8(lower);
+    }));
 }
 
 std::wstring ApplicationTitle() {

@@ -6,19 +6,13 @@
 #include <string_view>
 
 #include "Platform.h"
+#include "Rules.h"
 
 namespace ipblocks::win32 {
 
 namespace {
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-bool IsBlank(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) > 32) return false;
-    }
-    return true;
-}
 
 std::wstring Caption(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -67,7 +61,7 @@ TUrlLabel* TUrlLabel::From(HWND window) {
 }
 
 std::optional<std::string> TUrlLabel::Click() const {
-    if (IsBlank(url_)) return "Error: Property URL not Specified";
+    if (frontend::IsBlank(url_)) return std::string(frontend::kUrlNotSpecified);
     // The address goes as stored, untrimmed; what the shell makes of it is
     // the shell's affair.
     System().shellExecute(GetDesktopWindow(), "Open", url_.c_str(), nullptr, nullptr, SW_SHOW);

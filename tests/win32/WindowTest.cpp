@@ -303,6 +303,26 @@ TEST_F(Window, CopiesTheCurrentRowOrAllRows) {
               std::string::npos);
 }
 
+// As a user copies: Ctrl+C pressed in the list. A cell holds the typed text
+// whole, however long it is.
+TEST_F(Window, CtrlCInTheListCopiesTheCurrentRowWhole) {
+    const std::string field(300, 'a');
+    Calculate(Wide(field + ".b.c.10"));
+    HWND list = form.Control(TfmIpaddress::kListView);
+    SetFocus(list);
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    BYTE withControl[256];
+    std::copy(std::begin(keys), std::end(keys), withControl);
+    withControl[VK_CONTROL] = 0x80;
+    SetKeyboardState(withControl);
+    PostMessageW(list, WM_KEYDOWN, 'C', 0);
+    Pump(form);
+    SetKeyboardState(keys);
+    const std::string cell = field + ".b.c.10";
+    EXPECT_EQ(ClipboardText(), "1\t" + cell + "\t" + cell + "\t255.255.255.255\t" + cell + "\n");
+}
+
 TEST_F(Window, F2EditsTheFirstColumnOfTheCurrentRow) {
     Calculate(L"192.168.1.10");
     HWND list = form.Control(TfmIpaddress::kListView);

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "Rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace ipblocks::frontend {
+namespace {
+
+TEST(IsBlank, CountsEverythingAtOrBelowTheSpaceAsBlank) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {" ", true},
+        {"\t\r\n", true},
+        {std::string("\x01\x1f \0", 4), true},
+        {" a ", false},
+        {"\x7f", false},          // DEL sorts above the space
+        {"\xc2\xa0", false},      // a no-break space is a character
+        {"\xe3\x80\x80", false},  // so is the ideographic space
+    };
+    for (const auto& [text, blank] : cases) EXPECT_EQ(IsBlank(text), blank) << text;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+TEST(TitleFromFileName, IsTheNameUpToItsFirstDotWithLaterLettersLowered) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ipblocks", "ipblocks"},
+        {"IPBLOCKS.EXE", "Ipblocks"},
+        {"My.Tool.exe", "My"},
+        {"IpBlocks", "Ipblocks"},
+        {"x", "x"},
+        {".hidden", ""},
+        {"", ""},
+        // The first character is kept whole, however many bytes it has.
+        {"\xc3\x89LAN.exe", "\xc3\x89lan"},
+        {"\xe7\xb6\xb2IP", "\xe7\xb6\xb2ip"},
+    };
+    for (const auto& [name, title] : cases) EXPECT_EQ(TitleFromFileName(name, AsciiLower), title);
+}
+
+TEST(TabSeparated, JoinsCellsWithTabsAndEndsTheLine) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "\n"},
+        {{"256"}, "256\n"},
+        {{"", ""}, "\t\n"},
+        {{"1", "192.168.1.10", "192.168.1.10", "255.255.255.255", "192.168.1.10"},
+         "1\t192.168.1.10\t192.168.1.10\t255.255.255.255\t192.168.1.10\n"},
+        {{"8", "\xe7\xb6\xb2.0", "\xe7\xb6\xb2.7"}, "8\t\xe7\xb6\xb2.0\t\xe7\xb6\xb2.7\n"},
+    };
+    for (const auto& [cells, line] : cases) EXPECT_EQ(TabSeparated(cells), line);
+}
+
+}  // namespace
+}  // namespace ipblocks::frontend
