@@ -9,7 +9,14 @@
 // Allocation goes through the standard's replaceable operator new and delete.
 // The std::__throw_* functions are the hooks through which the library's
 // headers report errors; GCC's runtime defines them, and a program built
-// without exceptions may define them itself.
+// without exceptions may define them itself. Only the hooks and forms the
+// tool's code calls are here: the build checks that the program loads the C
+// library alone (OnlyTheCLibrary.cmake), so a call to any other is a build
+// error, not a runtime quietly loaded again.
+
+// The library's own declarations of the hooks: each definition below names
+// its hook with `std::`, which compiles only if it matches one of them.
+#include <bits/functexcept.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,63 +30,44 @@ namespace {
     std::abort();
 }
 
-void* Allocate(std::size_t size) {
-    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
-    Fail("out of memory");
-}
-
 }  // namespace
 
 void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+    std::__throw_bad_alloc();
 }
 
 void operator delete(void* memory, std::size_t) noexcept {
     std::free(memory);
 }
 
-void operator delete[](void* memory, std::size_t) noexcept {
+// Not called, but a program that replaces the sized form must replace this
+// one too (the compiler says so).
+void operator delete(void* memory) noexcept {
     std::free(memory);
 }
 
 // NOLINTBEGIN(bugprone-reserved-identifier, cert-dcl58-cpp)
-namespace std {
-
-void __throw_bad_alloc() {
+void std::__throw_bad_alloc() {
     Fail("out of memory");
 }
 
-void __throw_bad_array_new_length() {
-    Fail("out of memory");
-}
-
-void __throw_length_error(const char* what) {
+void std::__throw_length_error(const char* what) {
     Fail(what);
 }
 
-void __throw_logic_error(const char* what) {
+void std::__throw_logic_error(const char* what) {
     Fail(what);
 }
 
-void __throw_out_of_range(const char* what) {
-    Fail(what);
+// The library's format holds only %zu and %s, which printf reads alike.
+void std::__throw_out_of_range_fmt(const char* format, ...) {
+    std::fputs("ipblocks-cli: ", stderr);
+    std::va_list values;
+    va_start(values, format);
+    std::vfprintf(stderr, format, values);
+    va_end(values);
+    std::fputc('\n', stderr);
+    std::abort();
 }
-
-void __throw_out_of_range_fmt(const char* format, ...) {
-    Fail(format);
-}
-
-}  // namespace std
 // NOLINTEND(bugprone-reserved-identifier, cert-dcl58-cpp)
