@@ -12,7 +12,9 @@
 #include <mshtmhst.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,32 @@ std::string ClipboardText() {
     }
     CloseClipboard();
     return text;
+}
+
+bool HasBrowserControl() {
+    IUnknown* browser = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&browser))))
+        return false;
+    browser->Release();
+    return true;
+}
+
+// A key pressed as a user presses it: down and up, sent to the control with
+// the focus, with `held` (Ctrl, Shift) down meanwhile, through the program's
+// own loop.
+void PressKey(TfmIpaddress& form, WPARAM key, std::initializer_list<BYTE> held = {}) {
+    BYTE before[256] = {};
+    GetKeyboardState(before);
+    BYTE during[256];
+    std::copy(std::begin(before), std::end(before), during);
+    for (BYTE modifier : held) during[modifier] = 0x80;
+    SetKeyboardState(during);
+    HWND target = GetFocus();
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+    Pump(form);
+    SetKeyboardState(before);
 }
 
 class Window : public testing::Test {
@@ -308,19 +336,150 @@ TEST_F(Window, CopiesTheCurrentRowOrAllRows) {
 TEST_F(Window, CtrlCInTheListCopiesTheCurrentRowWhole) {
     const std::string field(300, 'a');
     Calculate(Wide(field + ".b.c.10"));
-    HWND list = form.Control(TfmIpaddress::kListView);
-    SetFocus(list);
-    BYTE keys[256] = {};
-    ASSERT_TRUE(GetKeyboardState(keys));
-    BYTE withControl[256];
-    std::copy(std::begin(keys), std::end(keys), withControl);
-    withControl[VK_CONTROL] = 0x80;
-    SetKeyboardState(withControl);
-    PostMessageW(list, WM_KEYDOWN, 'C', 0);
-    Pump(form);
-    SetKeyboardState(keys);
+    SetFocus(form.Control(TfmIpaddress::kListView));
+    PressKey(form, 'C', {VK_CONTROL});
     const std::string cell = field + ".b.c.10";
     EXPECT_EQ(ClipboardText(), "1\t" + cell + "\t" + cell + "\t255.255.255.255\t" + cell + "\n");
+    // C alone copies nothing.
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    PressKey(form, 'C');
+    EXPECT_EQ(ClipboardText(), "");
+}
+
+// F2 in the list edits the current row's first cell, whatever the field
+// holds, and the field keeps its text.
+TEST_F(Window, F2PressedInTheListEditsTheCurrentRow) {
+    Calculate(L"192.168.1.10");
+    HWND edit = form.Control(TfmIpaddress::kIpaddressEdit);
+    SetWindowTextW(edit, L"10.0.0.1");
+    SetFocus(form.Control(TfmIpaddress::kListView));
+    PressKey(form, VK_F2);
+    HWND editor = reinterpret_cast<HWND>(
+        SendMessageW(form.Control(TfmIpaddress::kListView), LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TextOf(editor), L"1");
+    EXPECT_EQ(TextOf(edit), L"10.0.0.1");
+    PressKey(form, VK_ESCAPE);
+}
+
+// Tab and Shift+Tab, pressed, go round the window's controls in order.
+TEST_F(Window, TabAndShiftTabPressedGoRoundTheControls) {
+    const std::vector<int> forward = {TfmIpaddress::kBitBtn1, TfmIpaddress::kListView,
+                                      TfmIpaddress::kUrlLabel1, TfmIpaddress::kIpaddressEdit};
+    SetFocus(form.Control(TfmIpaddress::kIpaddressEdit));
+    std::vector<int> order;
+    for (std::size_t step = 0; step < forward.size(); ++step) {
+        PressKey(form, VK_TAB);
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, forward);
+    order.clear();
+    for (std::size_t step = 0; step < forward.size(); ++step) {
+        PressKey(form, VK_TAB, {VK_SHIFT});
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{TfmIpaddress::kUrlLabel1, TfmIpaddress::kListView,
+                                       TfmIpaddress::kBitBtn1, TfmIpaddress::kIpaddressEdit}));
+}
+
+// The innermost window of the browser control in the strip, which it makes
+// once the window shows; null where the system has no browser control.
+HWND ShownBrowser(TfmIpaddress& form) {
+    form.Show(SW_SHOWNOACTIVATE);
+    HWND panel = form.Control(TfmIpaddress::kPanel1);
+    for (int tries = 0; tries < 400 && !GetWindow(panel, GW_CHILD); ++tries) {
+        Pump(form);
+        Sleep(25);
+    }
+    HWND inner = GetWindow(panel, GW_CHILD);
+    while (inner && GetWindow(inner, GW_CHILD)) inner = GetWindow(inner, GW_CHILD);
+    return inner;
+}
+
+#define SKIP_WITHOUT_A_BROWSER(browser)                                            \
+    if (!(browser)) {                                                              \
+        ASSERT_FALSE(HasBrowserControl()) << "the browser control made no window"; \
+        GTEST_SKIP() << "this system has no web browser control";                  \
+    }
+
+// Whatever the page does with keys, Tab, Shift+Tab and Escape pressed in it
+// leave the strip, to the controls on either side of it.
+TEST_F(Window, TabShiftTabAndEscapeLeaveTheBanner) {
+    HWND browser = ShownBrowser(form);
+    SKIP_WITHOUT_A_BROWSER(browser);
+    const struct {
+        WPARAM key;
+        std::initializer_list<BYTE> held;
+        int next;
+    } cases[] = {{VK_TAB, {}, TfmIpaddress::kUrlLabel1},
+                 {VK_TAB, {VK_SHIFT}, TfmIpaddress::kListView},
+                 {VK_ESCAPE, {}, TfmIpaddress::kUrlLabel1}};
+    for (const auto& [key, held, next] : cases) {
+        SetFocus(browser);
+        ASSERT_EQ(GetFocus(), browser);
+        PressKey(form, key, held);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), next) << key;
+    }
+}
+
+// Moved to a monitor of another DPI, the banner still fills its strip.
+TEST_F(Window, TheBannerFollowsADpiChange) {
+    SKIP_WITHOUT_A_BROWSER(ShownBrowser(form));
+    const int to = form.Dpi() == 96 ? 144 : 96;
+    RECT frame;
+    GetWindowRect(form.Window(), &frame);
+    SendMessageW(form.Window(), WM_DPICHANGED, MAKEWPARAM(to, to),
+                 reinterpret_cast<LPARAM>(&frame));
+    const auto scaled = [to](int pixels) { return MulDiv(pixels, to, 96); };
+    const RECT place = PlaceInClient(GetWindow(form.Control(TfmIpaddress::kPanel1), GW_CHILD));
+    EXPECT_EQ(place.left, scaled(layout::kWebBrowser.left));
+    EXPECT_EQ(place.top, scaled(layout::kWebBrowser.top));
+    EXPECT_EQ(place.right, scaled(layout::kWebBrowser.left + layout::kWebBrowser.width));
+    EXPECT_EQ(place.bottom, scaled(layout::kWebBrowser.top + layout::kWebBrowser.height));
+}
+
+// The window's text is in the first face of its list that is installed.
+TEST_F(Window, UsesTheFirstInstalledFaceOfItsList) {
+    std::wstring first;
+    HDC screen = GetDC(nullptr);
+    for (std::string_view family : layout::kWindowFonts) {
+        LOGFONTW wanted{};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = Wide(family);
+        name.copy(wanted.lfFaceName, name.size());
+        bool found = false;
+        EnumFontFamiliesExW(
+            screen, &wanted,
+            [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM seen) {
+                *reinterpret_cast<bool*>(seen) = true;
+                return 0;
+            },
+            reinterpret_cast<LPARAM>(&found), 0);
+        if (found) {
+            first = name;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    if (first.empty()) GTEST_SKIP() << "none of the window's faces is installed";
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(
+                   SendMessageW(form.Control(TfmIpaddress::kIpaddressEdit), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), first);
+}
+
+// Leaving for another window and coming back, the keys go where they went.
+TEST_F(Window, TheFocusComesBackToTheControlThatHadIt) {
+    HWND list = form.Control(TfmIpaddress::kListView);
+    SetFocus(list);
+    SendMessageW(form.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr);
+    SendMessageW(form.Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+    SetFocus(form.Window());
+    EXPECT_EQ(GetFocus(), list);
 }
 
 TEST_F(Window, F2EditsTheFirstColumnOfTheCurrentRow) {
@@ -430,6 +589,40 @@ TEST_F(Link, APressThatEndsOutsideOpensNothing) {
     EXPECT_TRUE(shellCalls.empty());
 }
 
+TEST_F(Link, AReleaseWithoutAPressOpensNothing) {
+    HWND link = form.Control(TfmIpaddress::kUrlLabel1);
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    Pump(form);
+    EXPECT_TRUE(shellCalls.empty());
+}
+
+// A larger font, a larger link: its caption is never cut.
+TEST_F(Link, RefitsItsCaptionWhenItsFontChanges) {
+    HWND link = form.Control(TfmIpaddress::kUrlLabel1);
+    RECT before;
+    GetClientRect(link, &before);
+    LOGFONTW wanted{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0)), sizeof wanted,
+               &wanted);
+    wanted.lfHeight *= 2;
+    HFONT larger = CreateFontIndirectW(&wanted);
+    SendMessageW(link, WM_SETFONT, reinterpret_cast<WPARAM>(larger), TRUE);
+    RECT after;
+    GetClientRect(link, &after);
+    HDC dc = GetDC(link);
+    HGDIOBJ old = SelectObject(dc, larger);
+    SIZE caption{};
+    const std::wstring text = TextOf(link);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &caption);
+    SelectObject(dc, old);
+    ReleaseDC(link, dc);
+    EXPECT_GT(after.right, before.right);
+    EXPECT_GE(after.right, caption.cx);
+    EXPECT_GE(after.bottom, caption.cy);
+    SendMessageW(link, WM_SETFONT, 0, FALSE);
+    DeleteObject(larger);
+}
+
 TEST(UrlLabel, ANewLabelDrawsItsCaptionUnderlined) {
     HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
@@ -451,15 +644,6 @@ TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithLaterLettersLowered) {
         {L"D:/IpBlocks", L"Ipblocks"},
     };
     for (const auto& [path, title] : cases) EXPECT_EQ(TitleFromExecutable(path), title) << path;
-}
-
-bool HasBrowserControl() {
-    IUnknown* browser = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&browser))))
-        return false;
-    browser->Release();
-    return true;
 }
 
 // The banner's request, seen by a server of the test's own on loopback; it
@@ -574,8 +758,9 @@ TEST_F(BannerSiteTest, AsksForNoPluginsJavaOrDialogsAndGivesNoMenu) {
                            &flags, nullptr, nullptr),
               S_OK);
     ASSERT_EQ(flags.vt, VT_I4);
+    // DLCTL_NO_CLIENTPULL: no meta refresh.
     for (long flag : {DLCTL_NO_RUNACTIVEXCTLS, DLCTL_NO_DLACTIVEXCTLS, DLCTL_NO_JAVA, DLCTL_SILENT,
-                      DLCTL_NO_BEHAVIORS})
+                      DLCTL_NO_BEHAVIORS, DLCTL_NO_CLIENTPULL})
         EXPECT_TRUE(flags.lVal & flag) << std::hex << flag;
 
     IDocHostUIHandler* host = nullptr;
