@@ -27,6 +27,16 @@ void Cancel(const VARIANT& argument) {
     if (argument.vt == (VT_BOOL | VT_BYREF) && argument.pboolVal) *argument.pboolVal = VARIANT_TRUE;
 }
 
+// Where the browser's events are delivered, empty if it has no such point.
+ComPtr<IConnectionPoint> EventsOf(IWebBrowser2* browser) {
+    ComPtr<IConnectionPoint> events;
+    ComPtr<IConnectionPointContainer> points;
+    if (SUCCEEDED(browser->QueryInterface(IID_IConnectionPointContainer, points.put())))
+        points->FindConnectionPoint(DIID_DWebBrowserEvents2,
+                                    reinterpret_cast<IConnectionPoint**>(events.put()));
+    return events;
+}
+
 }  // namespace
 
 // The container's side of the control: client site, in-place site and
@@ -225,24 +235,25 @@ IDispatch* CreateBannerSite(HWND window) {
     return static_cast<IDispatch*>(new BannerSite(window));
 }
 
+BannerHost::BannerHost() = default;
+
 BannerHost::~BannerHost() {
     Destroy();
 }
 
 bool BannerHost::Create(HWND parent, const RECT& place) {
-    site_ = new BannerSite(parent);
-    IOleObject* object = nullptr;
+    site_ = ComPtr<BannerSite>::Adopt(new BannerSite(parent));
+    ComPtr<IOleObject> object;
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                reinterpret_cast<void**>(&object)))) {
+                                object.put()))) {
         Destroy();
         return false;
     }
-    object->SetClientSite(site_);
-    OleSetContainedObject(object, TRUE);
+    object->SetClientSite(site_.get());
+    OleSetContainedObject(object.get(), TRUE);
     RECT rect = place;
-    object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent, &rect);
-    object->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_));
-    object->Release();
+    object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, parent, &rect);
+    browser_ = object.As<IWebBrowser2>(IID_IWebBrowser2);
     if (!browser_) {
         Destroy();
         return false;
@@ -251,28 +262,15 @@ bool BannerHost::Create(HWND parent, const RECT& place) {
     browser_->put_RegisterAsBrowser(VARIANT_FALSE);
     browser_->put_RegisterAsDropTarget(VARIANT_FALSE);
 
-    IConnectionPointContainer* points = nullptr;
-    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer,
-                                           reinterpret_cast<void**>(&points)))) {
-        IConnectionPoint* events = nullptr;
-        if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &events))) {
-            events->Advise(static_cast<IDispatch*>(site_), &eventsCookie_);
-            events->Release();
-        }
-        points->Release();
-    }
+    if (ComPtr<IConnectionPoint> events = EventsOf(browser_.get()))
+        events->Advise(static_cast<IDispatch*>(site_.get()), &eventsCookie_);
     Move(place);
     return true;
 }
 
 void BannerHost::Move(const RECT& place) {
-    if (!browser_) return;
-    IOleInPlaceObject* inPlace = nullptr;
-    if (SUCCEEDED(
-            browser_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
+    if (auto inPlace = browser_.As<IOleInPlaceObject>(IID_IOleInPlaceObject))
         inPlace->SetObjectRects(&place, &place);
-        inPlace->Release();
-    }
 }
 
 void BannerHost::Navigate(const std::wstring& url) {
@@ -285,55 +283,29 @@ void BannerHost::Navigate(const std::wstring& url) {
 }
 
 bool BannerHost::TranslateAccelerator(MSG& message) {
-    if (!browser_) return false;
-    IOleInPlaceActiveObject* active = nullptr;
-    bool taken = false;
-    if (SUCCEEDED(browser_->QueryInterface(IID_IOleInPlaceActiveObject,
-                                           reinterpret_cast<void**>(&active)))) {
-        taken = active->TranslateAccelerator(&message) == S_OK;
-        active->Release();
-    }
-    return taken;
+    auto active = browser_.As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    return active && active->TranslateAccelerator(&message) == S_OK;
 }
 
 HWND BannerHost::Window() const {
     HWND window = nullptr;
-    if (!browser_) return window;
-    IOleWindow* oleWindow = nullptr;
-    if (SUCCEEDED(browser_->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&oleWindow)))) {
-        oleWindow->GetWindow(&window);
-        oleWindow->Release();
-    }
+    if (auto oleWindow = browser_.As<IOleWindow>(IID_IOleWindow)) oleWindow->GetWindow(&window);
     return window;
 }
 
 void BannerHost::Destroy() {
     if (browser_) {
-        IConnectionPointContainer* points = nullptr;
-        if (eventsCookie_ != 0 &&
-            SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer,
-                                               reinterpret_cast<void**>(&points)))) {
-            IConnectionPoint* events = nullptr;
-            if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &events))) {
-                events->Unadvise(eventsCookie_);
-                events->Release();
-            }
-            points->Release();
-        }
-        IOleObject* object = nullptr;
-        if (SUCCEEDED(
-                browser_->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        if (ComPtr<IConnectionPoint> events = EventsOf(browser_.get());
+            events && eventsCookie_ != 0)
+            events->Unadvise(eventsCookie_);
+        eventsCookie_ = 0;
+        if (auto object = browser_.As<IOleObject>(IID_IOleObject)) {
             object->Close(OLECLOSE_NOSAVE);
             object->SetClientSite(nullptr);
-            object->Release();
         }
-        browser_->Release();
-        browser_ = nullptr;
+        browser_.reset();
     }
-    if (site_) {
-        site_->Release();
-        site_ = nullptr;
-    }
+    site_.reset();
 }
 
 }  // namespace ipblocks::win32

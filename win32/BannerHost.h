@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Owned.h"
+
 struct IDispatch;
 struct IWebBrowser2;
 
@@ -18,7 +20,7 @@ class BannerSite;
 // script error dialogs, no ActiveX or Java, only http and https.
 class BannerHost {
 public:
-    BannerHost() = default;
+    BannerHost();
     ~BannerHost();
     BannerHost(const BannerHost&) = delete;
     BannerHost& operator=(const BannerHost&) = delete;
@@ -41,8 +43,8 @@ public:
 private:
     void Destroy();
 
-    BannerSite* site_ = nullptr;
-    IWebBrowser2* browser_ = nullptr;
+    ComPtr<BannerSite> site_;
+    ComPtr<IWebBrowser2> browser_;
     unsigned long eventsCookie_ = 0;
 };
 

@@ -150,13 +150,10 @@ TfmIpaddress::TfmIpaddress(HINSTANCE instance, std::string makerHost)
                     CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance_, this);
 }
 
+// The window first: its controls let go of the fonts, glyph and icons that
+// the members then free.
 TfmIpaddress::~TfmIpaddress() {
     if (window_) DestroyWindow(window_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(linkFont_)})
-        if (object) DeleteObject(object);
-    if (glyph_) ImageList_Destroy(glyph_);
-    if (icon_) DestroyIcon(icon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
 void TfmIpaddress::Show(int how) {
@@ -236,13 +233,29 @@ void TfmIpaddress::CreateControls() {
 
 void TfmIpaddress::ApplyDpi(int dpi) {
     dpi_ = dpi;
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(linkFont_)})
-        if (object) DeleteObject(object);
-    windowFont_ = MakeFont(FirstInstalled(layout::kWindowFonts), Scale(layout::kWindowFontPixels),
-                           ANSI_CHARSET, false, NONANTIALIASED_QUALITY);
-    linkFont_ = MakeFont(FirstInstalled(layout::kLinkFonts), Scale(layout::kLinkFontPixels),
-                         DEFAULT_CHARSET, true, DEFAULT_QUALITY);
+    ApplyFonts();
+    PlaceControls();
+    ApplyGlyph();
+    InvalidateRect(window_, nullptr, TRUE);
+}
 
+// Fonts made for the DPI; each old one is freed once no control holds it.
+void TfmIpaddress::ApplyFonts() {
+    OwnedFont windowFont(MakeFont(FirstInstalled(layout::kWindowFonts),
+                                  Scale(layout::kWindowFontPixels), ANSI_CHARSET, false,
+                                  NONANTIALIASED_QUALITY));
+    OwnedFont linkFont(MakeFont(FirstInstalled(layout::kLinkFonts), Scale(layout::kLinkFontPixels),
+                                DEFAULT_CHARSET, true, DEFAULT_QUALITY));
+    for (int id : {kLabel1, kIpaddressEdit, kBitBtn1, kListView}) {
+        SendMessageW(Control(static_cast<ControlId>(id)), WM_SETFONT,
+                     reinterpret_cast<WPARAM>(windowFont.get()), TRUE);
+    }
+    SendMessageW(Control(kUrlLabel1), WM_SETFONT, reinterpret_cast<WPARAM>(linkFont.get()), TRUE);
+    windowFont_ = std::move(windowFont);
+    linkFont_ = std::move(linkFont);
+}
+
+void TfmIpaddress::PlaceControls() {
     const auto place = [this](int id, const layout::Rect& r) {
         const RECT at = Scaled(r.left, r.top, r.width, r.height);
         SetWindowPos(Control(static_cast<ControlId>(id)), nullptr, at.left, at.top,
@@ -253,78 +266,72 @@ void TfmIpaddress::ApplyDpi(int dpi) {
     place(kBitBtn1, layout::kBitBtn1);
     place(kListView, layout::kListView);
     place(kPanel1, layout::kPanel1);
+    // The link sizes itself to its caption.
     const RECT link = Scaled(layout::kUrlLabel1.left, layout::kUrlLabel1.top, 0, 0);
     SetWindowPos(Control(kUrlLabel1), nullptr, link.left, link.top, 0, 0,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-    for (int id : {kLabel1, kIpaddressEdit, kBitBtn1, kListView}) {
-        SendMessageW(Control(static_cast<ControlId>(id)), WM_SETFONT,
-                     reinterpret_cast<WPARAM>(windowFont_), TRUE);
-    }
-    SendMessageW(Control(kUrlLabel1), WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_), TRUE);
 
     HWND list = Control(kListView);
     for (std::size_t i = 0; i < layout::kColumns.size(); ++i) {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, i, Scale(layout::kColumns[i].width));
     }
+    banner_.Move(Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
+                        layout::kWebBrowser.width, layout::kWebBrowser.height));
+}
 
-    // The glyph strip drawn for this DPI: the larger one from 150 % on.
-    HIMAGELIST oldGlyph = glyph_;
-    const bool large = dpi >= 144;
+// The glyph strip drawn for the DPI: the larger one from 150 % on.
+void TfmIpaddress::ApplyGlyph() {
+    const bool large = dpi_ >= 144;
     const int size = large ? 2 * layout::kGlyphSize : layout::kGlyphSize;
-    HIMAGELIST strip = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0);
-    HBITMAP pictures = static_cast<HBITMAP>(
+    OwnedImageList strip(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0));
+    const OwnedBitmap pictures(static_cast<HBITMAP>(
         LoadImageW(instance_, MAKEINTRESOURCEW(large ? IDB_OKGLYPH_LARGE : IDB_OKGLYPH),
-                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     constexpr layout::Rgb olive = layout::kGlyphTransparent;
-    ImageList_AddMasked(strip, pictures, RGB(olive.red, olive.green, olive.blue));
-    DeleteObject(pictures);
+    ImageList_AddMasked(strip.get(), pictures.get(), RGB(olive.red, olive.green, olive.blue));
     // One image for each button state in turn: normal, hot, pressed,
     // disabled, default, stylus hot; the strip has the normal and the
     // disabled one.
-    glyph_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
+    OwnedImageList glyph(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
     for (int image : {0, 0, 0, 1, 0, 0}) {
-        HICON icon = ImageList_GetIcon(strip, image, ILD_NORMAL);
-        ImageList_AddIcon(glyph_, icon);
-        DestroyIcon(icon);
+        const OwnedIcon icon(ImageList_GetIcon(strip.get(), image, ILD_NORMAL));
+        ImageList_AddIcon(glyph.get(), icon.get());
     }
-    ImageList_Destroy(strip);
-    BUTTON_IMAGELIST images{glyph_, {Scale(2), 0, Scale(2), 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    BUTTON_IMAGELIST images{glyph.get(), {Scale(2), 0, Scale(2), 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     SendMessageW(Control(kBitBtn1), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-    if (oldGlyph) ImageList_Destroy(oldGlyph);
+    glyph_ = std::move(glyph);
+}
 
-    const RECT panel = Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
-                              layout::kWebBrowser.width, layout::kWebBrowser.height);
-    banner_.Move(panel);
-    InvalidateRect(window_, nullptr, TRUE);
+// Controls, fonts and places for the monitor's DPI, the icons, and the
+// window's size, centred on the monitor's work area.
+void TfmIpaddress::OnCreate() {
+    CreateControls();
+    ApplyDpi(DpiOf(window_));
+    const auto iconOfSize = [this](int width, int height) {
+        return OwnedIcon(
+            static_cast<HICON>(LoadImageW(instance_, MAINICON_NAME, IMAGE_ICON, width, height, 0)));
+    };
+    icon_ = iconOfSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    smallIcon_ = iconOfSize(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    const RECT frame =
+        FrameFor({Scale(layout::kClientSize.width), Scale(layout::kClientSize.height)}, dpi_);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetFocus(Control(kIpaddressEdit));
 }
 
 LRESULT TfmIpaddress::Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-        case WM_CREATE: {
-            CreateControls();
-            dpi_ = DpiOf(window_);
-            ApplyDpi(dpi_);
-            icon_ = static_cast<HICON>(LoadImageW(instance_, MAINICON_NAME, IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXICON),
-                                                  GetSystemMetrics(SM_CYICON), 0));
-            smallIcon_ = static_cast<HICON>(LoadImageW(instance_, MAINICON_NAME, IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXSMICON),
-                                                       GetSystemMetrics(SM_CYSMICON), 0));
-            SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-            // Client area to the layout's size, centred on the monitor's work area.
-            const RECT frame = FrameFor(
-                {Scale(layout::kClientSize.width), Scale(layout::kClientSize.height)}, dpi_);
-            MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-            GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-            const RECT& area = monitor.rcWork;
-            const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-            SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
-                         area.top + (area.bottom - area.top - height) / 2, width, height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            SetFocus(Control(kIpaddressEdit));
+        case WM_CREATE:
+            OnCreate();
             return 0;
-        }
         case kFormCreate:
             FormCreate();
             return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BannerHost.h"
+#include "Owned.h"
 
 namespace ipblocks::win32 {
 
@@ -54,7 +55,11 @@ private:
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
+    void OnCreate();
     void ApplyDpi(int dpi);
+    void ApplyFonts();
+    void PlaceControls();
+    void ApplyGlyph();
     void FormCreate();
     LRESULT Notify(const NMHDR& header);
     void ShowCopyMenu(POINT at);
@@ -68,11 +73,11 @@ private:
     HWND window_ = nullptr;
     int dpi_ = 96;
     HWND lastFocus_ = nullptr;
-    HFONT windowFont_ = nullptr;
-    HFONT linkFont_ = nullptr;
-    HIMAGELIST glyph_ = nullptr;
-    HICON icon_ = nullptr;
-    HICON smallIcon_ = nullptr;
+    OwnedFont windowFont_;
+    OwnedFont linkFont_;
+    OwnedImageList glyph_;
+    OwnedIcon icon_;
+    OwnedIcon smallIcon_;
     BannerHost banner_;
 };
 

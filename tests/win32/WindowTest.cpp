@@ -151,7 +151,7 @@ void PressKey(TfmIpaddress& form, WPARAM key, std::initializer_list<BYTE> held =
     SetKeyboardState(during);
     HWND target = GetFocus();
     PostMessageW(target, WM_KEYDOWN, key, 1);
-    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+    PostMessageW(target, WM_KEYUP, key, MAKELPARAM(1, 0xC000));  // released, was down
     Pump(form);
     SetKeyboardState(before);
 }
@@ -440,6 +440,11 @@ TEST_F(Window, TheBannerFollowsADpiChange) {
     EXPECT_EQ(place.bottom, scaled(layout::kWebBrowser.top + layout::kWebBrowser.height));
 }
 
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 // The window's text is in the first face of its list that is installed.
 TEST_F(Window, UsesTheFirstInstalledFaceOfItsList) {
     std::wstring first;
@@ -450,13 +455,7 @@ TEST_F(Window, UsesTheFirstInstalledFaceOfItsList) {
         const std::wstring name = Wide(family);
         name.copy(wanted.lfFaceName, name.size());
         bool found = false;
-        EnumFontFamiliesExW(
-            screen, &wanted,
-            [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM seen) {
-                *reinterpret_cast<bool*>(seen) = true;
-                return 0;
-            },
-            reinterpret_cast<LPARAM>(&found), 0);
+        EnumFontFamiliesExW(screen, &wanted, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
         if (found) {
             first = name;
             break;
