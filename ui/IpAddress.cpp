@@ -330,20 +330,7 @@ void TfmIpaddress::keyPressEvent(QKeyEvent* event) {
 void TfmIpaddress::closeEvent(QCloseEvent* event) {
     CloseAction action = CloseAction::Hide;
     FormClose(action);
-    switch (action) {
-        case CloseAction::None:
-            event->ignore();
-            return;
-        case CloseAction::Minimize:
-            event->ignore();
-            showMinimized();
-            return;
-        case CloseAction::Free:
-            setAttribute(Qt::WA_DeleteOnClose);
-            break;
-        case CloseAction::Hide:
-            break;
-    }
+    if (action == CloseAction::Free) setAttribute(Qt::WA_DeleteOnClose);
     event->accept();
 }
 

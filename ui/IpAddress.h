@@ -19,8 +19,8 @@ class BlockRows;
 
 namespace ipblocks::ui {
 
-// What happens to the window when it closes.
-enum class CloseAction { None, Hide, Free, Minimize };
+// What happens to the window when it closes: hidden, or freed as well.
+enum class CloseAction { Hide, Free };
 
 // The program's one window: the address field, the OK button, the block table,
 // the link to the maker's site and the banner strip.

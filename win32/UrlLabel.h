@@ -21,7 +21,6 @@ public:
     static TUrlLabel* From(HWND window);
 
     void SetURL(std::string url) { url_ = std::move(url); }
-    [[nodiscard]] const std::string& URL() const { return url_; }
 
     // Opens the URL as stored; the error's message when it is blank.
     [[nodiscard]] std::optional<std::string> Click() const;
