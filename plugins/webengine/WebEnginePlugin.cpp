@@ -39,12 +39,10 @@ public:
                     if (status != QWebEnginePage::NormalTerminationStatus) Report(false);
                 });
         // Pages may move themselves only to web addresses; about:blank and
-        // the like commit without asking.
+        // the like commit without asking. Such a page has nothing left under
+        // way to stop: the strip shows its line instead.
         connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-            if (!url.isEmpty() && !IsWebAddress(url)) {
-                this->page()->triggerAction(QWebEnginePage::Stop);
-                Report(false);
-            }
+            if (!url.isEmpty() && !IsWebAddress(url)) Report(false);
         });
         setPage(page);
     }
