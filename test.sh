@@ -63,21 +63,35 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan --repeat until-pass:2
 
 echo "== Windows builds (MinGW-w64), tested under Wine"
+# The 32-bit build runs where this machine can be made to run 32-bit code
+# (itself, or under QEMU's emulator) and has the 32-bit Wine; first, so that
+# its build finds that Wine. Elsewhere it is compiled, with the same warnings
+# as errors, and its tests are counted as skipped.
+i386=yes
+why_no_i386=$(scripts/enable-i386.sh) || i386=no
 for preset in windows-x86 windows-x64; do
     cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror -DMAKER_HOST=127.0.0.1:47811 >/dev/null
     cmake --build --preset "$preset"
 done
 # A Wine of its own for this run, made before the tests run side by side in
-# it. Wine runs the 64-bit build: these machines cannot execute 32-bit code
-# at all, so the 32-bit build is compiled, with the same warnings as errors,
-# but not run. The tool's tests drive the Windows tool from the Linux test
-# program.
+# it; it runs both builds. The tool's tests drive the Windows tool from the
+# Linux test program.
 WINEPREFIX=$(mktemp -d)/wine
 export WINEPREFIX WINEDEBUG=-all
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 run_suite build-windows-x64
 IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine64 $PWD/build-windows-x64/bin/ipblocks-cli.exe" \
     run_suite "$build" -L cli
+skipped=0
+if [[ $i386 == yes ]]; then
+    run_suite build-windows-x86
+    IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine $PWD/build-windows-x86/bin/ipblocks-cli.exe" \
+        run_suite "$build" -L cli
+else
+    echo "$why_no_i386"
+    count() { ctest --test-dir "$@" -N | sed -n 's/^Total Tests: //p'; }
+    skipped=$(($(count build-windows-x86) + $(count "$build" -L cli)))
+fi
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$(dirname "$WINEPREFIX")"
 
@@ -85,4 +99,8 @@ echo "== fuzz targets"
 fuzz/run.sh "${FUZZ_SECONDS:-20}"
 passed=$((passed + 3))
 
-echo "summary: $passed passed, 0 failed"
+if [[ $skipped -gt 0 ]]; then
+    echo "summary: $passed passed, 0 failed, $skipped skipped (32-bit Windows)"
+else
+    echo "summary: $passed passed, 0 failed"
+fi

@@ -2,9 +2,9 @@
 # Makes the ZIP and the installer of a Windows build with CPack, checks what
 # they hold, and installs and uninstalls the program with the installer, for
 # one user and silently, under Wine.
-# usage: installer-test.sh BUILD_DIR WINE
+# usage: installer-test.sh BUILD_DIR [WINE]
 set -euo pipefail
-build=$1 wine=$2
+build=$1 wine=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -21,10 +21,10 @@ grep -aq 'requestedExecutionLevel level="asInvoker"' "$installer" ||
     fail "the installer asks for more than the user's own rights"
 echo "packages: ${zip##*/} ($listing), ${installer##*/}"
 
-# Wine here runs 64-bit programs alone, and the installer is of the build's kind.
-if ! grep -q 'CPACK_IPBLOCKS_NSIS_TARGET "amd64' "$build/CPackConfig.cmake"; then
-    echo "a 32-bit installer: not run here"
-    exit 0
+# The installer is of the build's kind, and runs under that kind's Wine.
+if [[ -z $wine ]]; then
+    echo "SKIP: no Wine here for this build's installer"
+    exit 77
 fi
 wineserver=$(dirname "$wine")/wineserver
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ipblocks'
