@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "Cidr.h"
 #include "Utf8.h"
 
 namespace ipblocks::cli {
@@ -96,6 +97,18 @@ void WriteVisible(Output& out, std::string_view text) {
     WriteEscaped(out, text, IsPlainVisible(text) ? Escape::None : Escape::Visible);
 }
 
+void WriteJsonString(Output& out, std::string_view text) {
+    out.Append('"');
+    WriteEscaped(out, text, IsPlainJson(text) ? Escape::None : Escape::Json);
+    out.Append('"');
+}
+
+std::optional<std::string> CidrOfRow(const Blocks& blocks, std::size_t i) {
+    // "255.255.255." at most: a longer prefix holds no address.
+    if (blocks.Prefix.size() > 12) return std::nullopt;
+    return RowCidr(blocks.Prefix + std::to_string(blocks.Of[i].Start), i);
+}
+
 void WriteJson(Output& out, std::string_view input, const Outcome& outcome) {
     // Cells are made of the input's bytes, digits, "-" and ".": when the
     // input needs no escaping, no cell does.
@@ -124,13 +137,21 @@ void WriteJson(Output& out, std::string_view input, const Outcome& outcome) {
             out.Append(SubnetMaskText(i));
             out.Append("\",\"broadcastIp\":\"");
             WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
-            out.Append("\"}");
+            out.Append('"');
+            if (const auto cidr = CidrOfRow(blocks, i)) {
+                out.Append(",\"prefixLength\":");
+                out.AppendDecimal(static_cast<std::uint64_t>(32 - i));
+                out.Append(",\"cidr\":\"");
+                out.Append(*cidr);
+                out.Append('"');
+            }
+            out.Append('}');
         }
         out.Append("]}\n");
     }
 }
 
-void WriteTsv(Output& out, std::string_view input, const Blocks& blocks) {
+void WriteTsv(Output& out, std::string_view input, const Blocks& blocks, CidrColumns cidr) {
     // As with JSON, only the input's own bytes can need escaping.
     const Escape escape = HasTsvSpecial(input) ? Escape::Tsv : Escape::None;
     for (std::size_t i = 0; i < kBlockCount; ++i) {
@@ -143,11 +164,22 @@ void WriteTsv(Output& out, std::string_view input, const Blocks& blocks) {
         out.Append(SubnetMaskText(i));
         out.Append('\t');
         WriteAddress(out, blocks.Prefix, escape, blocks.Of[i].End);
+        if (cidr == CidrColumns::Yes) {
+            // Empty cells where the row's start is no real address.
+            out.Append('\t');
+            if (const auto text = CidrOfRow(blocks, i)) {
+                out.AppendDecimal(static_cast<std::uint64_t>(32 - i));
+                out.Append('\t');
+                out.Append(*text);
+            } else {
+                out.Append('\t');
+            }
+        }
         out.Append('\n');
     }
 }
 
-void WriteTable(Output& out, const Blocks& blocks) {
+void WriteTable(Output& out, const Blocks& blocks, CidrColumns cidr) {
     const Escape escape = IsPlainVisible(blocks.Prefix) ? Escape::None : Escape::Visible;
     const std::size_t prefixWidth = VisibleWidth(blocks.Prefix);
     const auto addressWidth = [&](std::int32_t value) { return prefixWidth + DecimalWidth(value); };
@@ -160,7 +192,13 @@ void WriteTable(Output& out, const Blocks& blocks) {
         widths[1] = std::max(widths[1], addressWidth(blocks.Of[i].Start));
         widths[2] = std::max(widths[2], addressWidth(blocks.Of[i].End));
         widths[3] = std::max(widths[3], SubnetMaskText(i).size());
+        widths[4] = std::max(widths[4], addressWidth(blocks.Of[i].End));
     }
+    std::array<std::optional<std::string>, kBlockCount> cidrs;
+    if (cidr == CidrColumns::Yes) {
+        for (std::size_t i = 0; i < kBlockCount; ++i) cidrs[i] = CidrOfRow(blocks, i);
+    }
+    constexpr std::string_view kPrefixHeading = "Prefix", kCidrHeading = "CIDR";
 
     // The block size is a number and reads best right-aligned; the last
     // column gets no trailing padding.
@@ -169,8 +207,14 @@ void WriteTable(Output& out, const Blocks& blocks) {
     for (std::size_t column = 1; column < kColumns; ++column) {
         out.Append("  ");
         out.Append(kColumnHeadings[column]);
-        if (column + 1 < kColumns)
+        if (column + 1 < kColumns || cidr == CidrColumns::Yes)
             out.AppendSpaces(widths[column] - kColumnHeadings[column].size());
+    }
+    if (cidr == CidrColumns::Yes) {
+        out.Append("  ");
+        out.Append(kPrefixHeading);
+        out.Append("  ");
+        out.Append(kCidrHeading);
     }
     out.Append('\n');
     for (std::size_t i = 0; i < kBlockCount; ++i) {
@@ -188,6 +232,15 @@ void WriteTable(Output& out, const Blocks& blocks) {
         out.AppendSpaces(widths[3] - SubnetMaskText(i).size());
         out.Append("  ");
         WriteAddress(out, blocks.Prefix, escape, block.End);
+        if (cidrs[i]) {
+            out.AppendSpaces(widths[4] - addressWidth(block.End));
+            out.Append("  ");
+            const std::size_t length = 32 - i;
+            out.AppendSpaces(kPrefixHeading.size() - (length >= 10 ? 2 : 1));
+            out.AppendDecimal(static_cast<std::uint64_t>(length));
+            out.Append("  ");
+            out.Append(*cidrs[i]);
+        }
         out.Append('\n');
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +14,10 @@ namespace ipblocks::cli {
 
 using Outcome = std::variant<Nothing, ConversionError, Blocks>;
 
+// Whether rows get their prefix length and CIDR text as two more columns
+// (JSON rows always get them, where there is one).
+enum class CidrColumns { No, Yes };
+
 // Each writes one text's outcome. A cell is written as the prefix followed by
 // a value, straight into `out`: a long prefix is never copied into a row.
 
@@ -22,11 +27,12 @@ void WriteJson(Output& out, std::string_view input, const Outcome& outcome);
 // One line a row, the five cells tab-separated. Tabs, line breaks and
 // backslashes inside a cell are written \t, \n, \r and \\ so that every line
 // keeps its five columns.
-void WriteTsv(Output& out, std::string_view input, const Blocks& blocks);
+void WriteTsv(Output& out, std::string_view input, const Blocks& blocks,
+              CidrColumns cidr = CidrColumns::No);
 
 // The headings and the nine rows in aligned columns, for people. Control
 // characters are shown escaped (see AppendVisible).
-void WriteTable(Output& out, const Blocks& blocks);
+void WriteTable(Output& out, const Blocks& blocks, CidrColumns cidr = CidrColumns::No);
 
 // The conversion error's message. A field longer than anyone reads (a
 // whole file on one line, say) is shown by its first kLongestShownField
@@ -37,5 +43,11 @@ inline constexpr std::size_t kLongestShownField = 1024;
 
 // `text` as a terminal may show it (see AppendVisible).
 void WriteVisible(Output& out, std::string_view text);
+
+// `text` as a JSON string, quotes included.
+void WriteJsonString(Output& out, std::string_view text);
+
+// The CIDR text of row i, where its start is a real IPv4 address.
+[[nodiscard]] std::optional<std::string> CidrOfRow(const Blocks& blocks, std::size_t i);
 
 }  // namespace ipblocks::cli

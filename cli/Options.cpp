@@ -20,6 +20,14 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             }
             options.format = format;
             formatChosen = true;
+        } else if (arg == "--block" || arg == "--range") {
+            const Mode mode = arg == "--block" ? Mode::Block : Mode::Range;
+            if (options.mode != Mode::Rows && options.mode != mode) {
+                return UsageError{"--block and --range cannot be used together"};
+            }
+            options.mode = mode;
+        } else if (arg == "--cidr") {
+            options.cidr = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -27,6 +35,11 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
         } else {
             return UsageError{"unknown option '" + std::string(arg) + "'"};
         }
+    }
+    if (options.cidr && options.mode != Mode::Rows) {
+        return UsageError{
+            "--cidr adds columns to the rows; --block and --range print CIDR "
+            "text anyway"};
     }
     return options;
 }

@@ -10,8 +10,14 @@ namespace ipblocks::cli {
 
 enum class Format { Table, Json, Tsv };
 
+// What each text is read as: an address for the nine rows, a CIDR block, or
+// a range.
+enum class Mode { Rows, Block, Range };
+
 struct Options {
     Format format = Format::Table;
+    Mode mode = Mode::Rows;
+    bool cidr = false;  // the rows' prefix length and CIDR text as columns
     bool help = false;
     bool version = false;
     std::vector<std::string_view> texts;  // "-" or none: standard input

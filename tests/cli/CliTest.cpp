@@ -240,10 +240,11 @@ TEST(Cli, WritesOneJsonLinePerTextInInputOrder) {
         rows,
         "{\"input\":\"10.0.0.200\",\"outcome\":\"rows\",\"rows\":[{\"blockSize\":\"1\","
         "\"startIp\":\"10.0.0.200\",\"endIp\":\"10.0.0.200\",\"subnetMask\":\"255.255.255.255\","
-        "\"broadcastIp\":\"10.0.0.200\"},"))
+        "\"broadcastIp\":\"10.0.0.200\",\"prefixLength\":32,\"cidr\":\"10.0.0.200/32\"},"))
         << rows;
     EXPECT_NE(rows.find("{\"blockSize\":\"64\",\"startIp\":\"10.0.0.192\",\"endIp\":\"10.0.0.255\","
-                        "\"subnetMask\":\"255.255.255.192\",\"broadcastIp\":\"10.0.0.255\"}"),
+                        "\"subnetMask\":\"255.255.255.192\",\"broadcastIp\":\"10.0.0.255\","
+                        "\"prefixLength\":26,\"cidr\":\"10.0.0.192/26\"}"),
               std::string::npos);
     EXPECT_EQ(rows.substr(rows.size() - 3), "}]}");
     EXPECT_EQ(nothing, "{\"input\":\"10.0.0\",\"outcome\":\"nothing\"}");
@@ -439,6 +440,15 @@ TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     EXPECT_EQ(RunCli({"--tsv", "--json"}).status, 2);
     // The same option twice is no conflict.
     EXPECT_EQ(RunCli({"--json", "--json", "1.2.3.4"}).status, 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--block", "--range"},
+                                                 {"--range", "--block"},
+                                                 {"--cidr", "--block"},
+                                                 {"--range", "--cidr"}}) {
+        const Result wrong = RunCli(args);
+        EXPECT_EQ(wrong.status, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(wrong.out, "");
+    }
+    EXPECT_EQ(RunCli({"--block", "--block", "10.0.0.0/8"}).status, 0);
 
     for (const char* option : {"--help", "-h"}) {
         const Result help = RunCli({option});
@@ -591,6 +601,97 @@ TEST(Cli, EndsOnAbortWhenMemoryRunsOut) {
     EXPECT_EQ(r.signal, SIGABRT) << "status " << r.status;
     EXPECT_EQ(r.err, "ipblocks-cli: out of memory\n");
     EXPECT_EQ(r.out, "");
+}
+
+TEST(Cli, BlockModeDescribesEachBlockAndGoesOnPastBadOnes) {
+    const Result r =
+        RunCli({"--block", "--json"},
+               "10.0.0.200/26\n10.0.0.0/33\n2001:db8::1/64\n10.0.0.1 255.255.255.192\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::istringstream lines(r.out);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    const std::vector<std::string> want = {
+        R"({"input":"10.0.0.200/26","outcome":"block","network":"10.0.0.192","prefixLength":26,)"
+        R"("mask":"255.255.255.192","wildcard":"0.0.0.63","broadcast":"10.0.0.255",)"
+        R"("addresses":"64","firstUsable":"10.0.0.193","lastUsable":"10.0.0.254",)"
+        R"("isNetwork":false})",
+        R"({"input":"10.0.0.0/33","outcome":"error",)"
+        R"j("message":"'33' is no prefix length for IPv4 (0 to 32)"})j",
+        R"({"input":"2001:db8::1/64","outcome":"block","network":"2001:db8::","prefixLength":64,)"
+        R"("mask":"ffff:ffff:ffff:ffff::","addresses":"18446744073709551616",)"
+        R"("firstUsable":"2001:db8::","lastUsable":"2001:db8::ffff:ffff:ffff:ffff",)"
+        R"("isNetwork":false})",
+        R"({"input":"10.0.0.1 255.255.255.192","outcome":"block","network":"10.0.0.0",)"
+        R"("prefixLength":26,"mask":"255.255.255.192","wildcard":"0.0.0.63",)"
+        R"("broadcast":"10.0.0.63","addresses":"64","firstUsable":"10.0.0.1",)"
+        R"("lastUsable":"10.0.0.62","isNetwork":false})",
+};
+EXPECT_EQ(got, want);
+
+// Elsewhere the error names its argument, and the others are printed.
+const Result tsv = RunCli({"--block", "--tsv", "10.0.0.0/24", "x/24", "192.0.2.1/31"});
+EXPECT_EQ(tsv.status, 1);
+EXPECT_EQ(tsv.out,
+          "10.0.0.0\t24\t255.255.255.0\t0.0.0.255\t10.0.0.255\t256\t10.0.0.1\t10.0.0.254\tyes\n"
+          "192.0.2.0\t31\t255.255.255.254\t0.0.0.1\t192.0.2.1\t2\t192.0.2.0\t192.0.2.1\tno\n");
+EXPECT_EQ(tsv.err, "ipblocks-cli: argument 2: 'x' is not an IPv4 or IPv6 address.\n");
+
+const Result table = RunCli({"--block", "10.0.0.200/26"});
+EXPECT_EQ(table.status, 0);
+EXPECT_EQ(table.out,
+          "Network         10.0.0.192/26\n"
+          "Netmask         255.255.255.192\n"
+          "Wildcard        0.0.0.63\n"
+          "Broadcast       10.0.0.255\n"
+          "Addresses       64\n"
+          "First usable    10.0.0.193\n"
+          "Last usable     10.0.0.254\n"
+          "Is the network  no\n");
+}
+
+TEST(Cli, RangeModeGivesTheFewestCoveringBlocks) {
+    const Result json = RunCli({"--range", "--json", "10.0.0.1 - 10.0.0.20", "10.0.0.9-10.0.0.8"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out,
+              R"({"input":"10.0.0.1 - 10.0.0.20","outcome":"range","blocks":["10.0.0.1/32",)"
+              R"("10.0.0.2/31","10.0.0.4/30","10.0.0.8/29","10.0.0.16/30","10.0.0.20/32"]})"
+              "\n"
+              R"({"input":"10.0.0.9-10.0.0.8","outcome":"error",)"
+              R"("message":"the range ends before it begins: '10.0.0.9-10.0.0.8'"})"
+              "\n");
+
+    const Result table = RunCli({"--range"}, "::1-::4\n10.0.0.0-10.0.0.255\n");
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out, "::1/128\n::2/127\n::4/128\n\n10.0.0.0/24\n");
+    const Result bad = RunCli({"--range"}, "1.2.3.4\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "ipblocks-cli: line 1: no range in '1.2.3.4': give FIRST-LAST.\n");
+}
+
+// The prefix length and CIDR text of each row, where the row's start is a
+// real address; the other columns stay as they were.
+TEST(Cli, CidrColumnsWhereTheRowIsARealBlock) {
+    const Result tsv = RunCli({"--cidr", "--tsv", "192.168.1.10", "網.路.一.10"});
+    EXPECT_EQ(tsv.status, 0);
+    std::istringstream lines(tsv.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 18u);
+    EXPECT_EQ(rows[3],
+              "8\t192.168.1.8\t192.168.1.15\t255.255.255.248\t192.168.1.15\t29\t192.168.1.8/29");
+    EXPECT_EQ(rows[12], "8\t網.路.一.8\t網.路.一.15\t255.255.255.248\t網.路.一.15\t\t");
+
+    const Result json = RunCli({"--json", "網.路.一.10", "1.2.3.300"});
+    EXPECT_EQ(json.out.find("cidr"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("prefixLength"), std::string::npos) << json.out;
+
+    // Without --cidr, the table and TSV are as they always were.
+    EXPECT_EQ(FirstLine(RunCli({"--tsv", "1.2.3.4"}).out),
+              "1\t1.2.3.4\t1.2.3.4\t255.255.255.255\t1.2.3.4");
+    EXPECT_EQ(FirstLine(RunCli({"--cidr", "1.2.3.4"}).out),
+              " IP  Start IP  End IP     Subnet Mask      Brocase IP  Prefix  CIDR");
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+#include "Cidr.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#endif
+
+#include <array>
+#include <cstring>
+
+namespace ipblocks {
+
+namespace {
+
+// Addresses as 128-bit numbers, in two halves: no compiler's 128-bit type is
+// there on every target (32-bit Windows has none).
+struct U128 {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    friend bool operator==(const U128&, const U128&) = default;
+};
+
+bool Less(U128 a, U128 b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+U128 Add(U128 a, U128 b) {
+    const std::uint64_t low = a.low + b.low;
+    return {a.high + b.high + (low < a.low ? 1 : 0), low};
+}
+U128 Subtract(U128 a, U128 b) {
+    return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+U128 And(U128 a, U128 b) {
+    return {a.high & b.high, a.low & b.low};
+}
+U128 Or(U128 a, U128 b) {
+    return {a.high | b.high, a.low | b.low};
+}
+// 2^n, for n below 128.
+U128 PowerOfTwo(int n) {
+    return n >= 64 ? U128{std::uint64_t{1} << (n - 64), 0} : U128{0, std::uint64_t{1} << n};
+}
+// The `ones` low bits set, for `ones` from 0 to 128.
+U128 LowOnes(int ones) {
+    if (ones >= 128) return {~std::uint64_t{0}, ~std::uint64_t{0}};
+    return Subtract(PowerOfTwo(ones), U128{0, 1});
+}
+// Trailing zero bits of a, `bits` for zero.
+int TrailingZeros(U128 a, int bits) {
+    for (int n = 0; n < bits; ++n) {
+        const std::uint64_t half = n >= 64 ? a.high : a.low;
+        if ((half >> (n % 64)) & 1) return n;
+    }
+    return bits;
+}
+
+U128 ValueOf(const IpAddress& address) {
+    return {address.high, address.low};
+}
+IpAddress AddressOf(bool v6, U128 value) {
+    return {v6, value.high, value.low};
+}
+U128 HostBits(int bits, int prefixLength) {
+    return LowOnes(bits - prefixLength);
+}
+U128 MaskOf(int bits, int prefixLength) {
+    const U128 host = HostBits(bits, prefixLength);
+    const U128 all = LowOnes(bits);
+    return {all.high & ~host.high, all.low & ~host.low};
+}
+
+// 2^n in decimal, for n from 0 to 128.
+std::string DecimalPowerOfTwo(int n) {
+    std::string digits = "1";  // least significant first
+    for (int i = 0; i < n; ++i) {
+        int carry = 0;
+        for (char& digit : digits) {
+            const int doubled = (digit - '0') * 2 + carry;
+            digit = static_cast<char>('0' + doubled % 10);
+            carry = doubled / 10;
+        }
+        if (carry) digits += static_cast<char>('0' + carry);
+    }
+    return {digits.rbegin(), digits.rend()};
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// What a message shows of a text: its start, if it is long.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 64;
+    std::string shown = "'";
+    shown += text.substr(0, kShown);
+    if (text.size() > kShown) shown += "...";
+    return shown + "'";
+}
+
+CidrError NotAnAddress(std::string_view text) {
+    return {Quoted(text) + " is not an IPv4 or IPv6 address"};
+}
+
+// The prefix length of a contiguous IPv4 mask, if it is one.
+std::optional<int> PrefixOfMask(const IpAddress& mask) {
+    if (mask.v6) return std::nullopt;
+    for (int length = 0; length <= 32; ++length) {
+        if (ValueOf(mask) == MaskOf(32, length)) return length;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> DecimalPrefix(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<IpAddress> ParseIpAddress(std::string_view text) {
+    // inet_pton reads a C string: a text with a NUL inside is no address.
+    if (text.empty() || text.size() > 64 || text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const std::string copy(text);
+    std::array<unsigned char, 16> bytes{};
+    IpAddress address;
+    if (inet_pton(AF_INET, copy.c_str(), bytes.data()) == 1) {
+        for (int i = 0; i < 4; ++i)
+            address.low = (address.low << 8) | bytes[static_cast<std::size_t>(i)];
+        return address;
+    }
+    if (inet_pton(AF_INET6, copy.c_str(), bytes.data()) == 1) {
+        address.v6 = true;
+        for (std::size_t i = 0; i < 8; ++i) address.high = (address.high << 8) | bytes[i];
+        for (std::size_t i = 8; i < 16; ++i) address.low = (address.low << 8) | bytes[i];
+        return address;
+    }
+    return std::nullopt;
+}
+
+std::string FormatIpAddress(const IpAddress& address) {
+    std::array<unsigned char, 16> bytes{};
+    std::array<char, 64> text{};
+    if (!address.v6) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[i] = static_cast<unsigned char>(address.low >> (24 - 8 * i));
+        inet_ntop(AF_INET, bytes.data(), text.data(), text.size());
+    } else {
+        for (std::size_t i = 0; i < 8; ++i) {
+            bytes[i] = static_cast<unsigned char>(address.high >> (56 - 8 * i));
+            bytes[i + 8] = static_cast<unsigned char>(address.low >> (56 - 8 * i));
+        }
+        inet_ntop(AF_INET6, bytes.data(), text.data(), text.size());
+    }
+    return text.data();
+}
+
+std::variant<CidrBlock, CidrError> ParseCidrBlock(std::string_view text) {
+    text = Trimmed(text);
+    std::string_view addressText, lengthText;
+    if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+        addressText = text.substr(0, slash);
+        lengthText = text.substr(slash + 1);
+    } else if (const std::size_t blank = text.find_first_of(" \t");
+               blank != std::string_view::npos) {
+        addressText = text.substr(0, blank);
+        lengthText = Trimmed(text.substr(blank));
+    } else {
+        if (!ParseIpAddress(text)) return NotAnAddress(text);
+        return CidrError{"no prefix length in " + Quoted(text) +
+                         ": give ADDRESS/LENGTH, or an IPv4 ADDRESS/MASK or ADDRESS MASK"};
+    }
+    const auto address = ParseIpAddress(addressText);
+    if (!address) return NotAnAddress(addressText);
+    const int bits = address->Bits();
+    if (const auto length = DecimalPrefix(lengthText)) {
+        if (*length > bits) {
+            return CidrError{Quoted(lengthText) + " is no prefix length for " +
+                             (address->v6 ? "IPv6 (0 to 128)" : "IPv4 (0 to 32)")};
+        }
+        return CidrBlock{*address, *length};
+    }
+    const auto mask = ParseIpAddress(lengthText);
+    if (address->v6 || !mask || mask->v6) {
+        return CidrError{Quoted(lengthText) + " is no prefix length" +
+                         (address->v6 ? " for IPv6 (0 to 128)" : " or IPv4 netmask")};
+    }
+    const auto length = PrefixOfMask(*mask);
+    if (!length) return CidrError{Quoted(lengthText) + " is no netmask: its ones must come first"};
+    return CidrBlock{*address, *length};
+}
+
+BlockFacts DescribeBlock(const CidrBlock& block) {
+    const bool v6 = block.address.v6;
+    const int bits = block.address.Bits();
+    const U128 mask = MaskOf(bits, block.prefixLength);
+    const U128 host = HostBits(bits, block.prefixLength);
+    const U128 network = And(ValueOf(block.address), mask);
+    const U128 last = Or(network, host);
+
+    BlockFacts facts;
+    facts.network = AddressOf(v6, network);
+    facts.prefixLength = block.prefixLength;
+    facts.mask = AddressOf(v6, mask);
+    facts.addresses = DecimalPowerOfTwo(bits - block.prefixLength);
+    facts.isNetwork = ValueOf(block.address) == network;
+    facts.firstUsable = facts.network;
+    facts.lastUsable = AddressOf(v6, last);
+    if (!v6) {
+        facts.wildcard = AddressOf(false, host);
+        facts.broadcast = AddressOf(false, last);
+        // Two or more host bits: the network and broadcast addresses are
+        // not hosts'. RFC 3021: a /31 has two hosts, a /32 one.
+        if (block.prefixLength <= 30) {
+            facts.firstUsable = AddressOf(false, Add(network, U128{0, 1}));
+            facts.lastUsable = AddressOf(false, Subtract(last, U128{0, 1}));
+        }
+    }
+    return facts;
+}
+
+std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return CidrError{"no range in " + Quoted(Trimmed(text)) + ": give FIRST-LAST"};
+    const std::string_view firstText = Trimmed(text.substr(0, dash));
+    const std::string_view lastText = Trimmed(text.substr(dash + 1));
+    const auto first = ParseIpAddress(firstText);
+    if (!first) return NotAnAddress(firstText);
+    const auto last = ParseIpAddress(lastText);
+    if (!last) return NotAnAddress(lastText);
+    if (first->v6 != last->v6)
+        return CidrError{"the range mixes IPv4 and IPv6: " + Quoted(Trimmed(text))};
+    if (Less(ValueOf(*last), ValueOf(*first)))
+        return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
+
+    const bool v6 = first->v6;
+    const int bits = first->Bits();
+    std::vector<CidrBlock> blocks;
+    U128 start = ValueOf(*first);
+    const U128 end = ValueOf(*last);
+    for (;;) {
+        // The largest block aligned at `start` that does not pass `end`.
+        const U128 span = Subtract(end, start);  // addresses left, less one
+        int size = TrailingZeros(start, bits);
+        while (size > 0 && Less(span, LowOnes(size))) --size;
+        blocks.push_back({AddressOf(v6, start), bits - size});
+        const U128 blockLast = Or(start, LowOnes(size));
+        if (blockLast == end) break;
+        start = Add(blockLast, U128{0, 1});
+    }
+    return blocks;
+}
+
+std::string FormatCidr(const CidrBlock& block) {
+    const U128 mask = MaskOf(block.address.Bits(), block.prefixLength);
+    return FormatIpAddress(AddressOf(block.address.v6, And(ValueOf(block.address), mask))) + "/" +
+           std::to_string(block.prefixLength);
+}
+
+std::optional<std::string> RowCidr(std::string_view startIp, std::size_t i) {
+    const auto start = ParseIpAddress(startIp);
+    if (!start || start->v6) return std::nullopt;
+    return FormatCidr({*start, 32 - static_cast<int>(i)});
+}
+
+}  // namespace ipblocks
