@@ -54,13 +54,17 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit
 cmake -S . -B build-asan "${common[@]}" -DCMAKE_CXX_FLAGS="$sanitize" \
       -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-asan
-# LeakSanitizer's own tracer now and then crashes as the browser engine's
-# threads end at exit ("Tracer caught signal 11", after every case passed):
-# a test that fails gets one more run here.
-ASAN_OPTIONS=detect_leaks=1 \
+# intercept_tls_get_addr=0: with Debian 12's glibc, the sanitizers' record
+# of dynamically loaded libraries' thread-local storage (the browser
+# engine's) comes out as a bogus range, and LeakSanitizer's tracer crashed
+# reading it at exit in about half the runs of a test that loads the engine
+# ("Tracer caught signal 11", after every case had passed). Without that
+# record, leaks are still found; an object that only such storage pointed to
+# would be reported as one (none is).
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite build-asan --repeat until-pass:2
+    run_suite build-asan
 
 echo "== Windows builds (MinGW-w64), tested under Wine"
 # The 32-bit build runs where this machine can be made to run 32-bit code
@@ -97,7 +101,7 @@ rm -rf "$(dirname "$WINEPREFIX")"
 
 echo "== fuzz targets"
 fuzz/run.sh "${FUZZ_SECONDS:-20}"
-passed=$((passed + 3))
+passed=$((passed + 4))
 
 if [[ $skipped -gt 0 ]]; then
     echo "summary: $passed passed, 0 failed, $skipped skipped (32-bit Windows)"

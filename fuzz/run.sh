@@ -13,7 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TY
       -DIPBLOCKS_GUI=OFF -DIPBLOCKS_TESTS=OFF -DIPBLOCKS_FUZZ=ON >/dev/null
 cmake --build "$build" >/dev/null
 
-for target in block_table extract_field cli_json; do
+for target in block_table extract_field cli_json cidr; do
     work=$(mktemp -d)
     cp fuzz/corpus/$target/* "$work"/
     echo "== fuzz_$target, ${seconds}s"
