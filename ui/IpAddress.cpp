@@ -17,6 +17,7 @@
 #include "Accessibility.h"
 #include "Application.h"
 #include "BlockTable.h"
+#include "Cidr.h"
 #include "Error.h"
 #include "FirstLineOnly.h"
 #include "Rules.h"
@@ -106,6 +107,13 @@ QIcon WindowIcon() {
             Picture(QStringLiteral(":/ipblocks/icons/%1x%1/ipblocks.png").arg(size), "PNG"));
     }
     return icon;
+}
+
+// Where a row keeps its CIDR text, if it has one.
+constexpr int kCidrRole = Qt::UserRole + 1;
+
+QString CidrOf(const QTreeWidgetItem* item) {
+    return item->data(0, kCidrRole).toString();
 }
 
 QString TabSeparated(const QTreeWidgetItem* item, int columns) {
@@ -207,8 +215,41 @@ void TfmIpaddress::AddCopyActions() {
     copyAll->setObjectName(QStringLiteral("CopyAllAction"));
     connect(copyAll, &QAction::triggered, this, &TfmIpaddress::CopyAllRows);
 
-    ui->ListView->addActions({copy, copyAll});
+    auto* copyCidr = new QAction(QStringLiteral("Copy as CIDR"), ui->ListView);
+    copyCidr->setObjectName(QStringLiteral("CopyCidrAction"));
+    copyCidr->setEnabled(false);
+    connect(copyCidr, &QAction::triggered, this, &TfmIpaddress::CopySelectedRowAsCidr);
+    auto* copyAllCidr = new QAction(QStringLiteral("Copy All as CIDR"), ui->ListView);
+    copyAllCidr->setObjectName(QStringLiteral("CopyAllCidrAction"));
+    copyAllCidr->setEnabled(false);
+    connect(copyAllCidr, &QAction::triggered, this, &TfmIpaddress::CopyAllRowsAsCidr);
+    // Only rows that are real address blocks have CIDR text.
+    const auto update = [this, copyCidr, copyAllCidr] {
+        const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
+        copyCidr->setEnabled(!selected.isEmpty() && !CidrOf(selected.first()).isEmpty());
+        const QTreeWidgetItem* first = ui->ListView->topLevelItem(0);
+        copyAllCidr->setEnabled(first && !CidrOf(first).isEmpty());
+    };
+    connect(ui->ListView, &QTreeWidget::itemSelectionChanged, copyCidr, update);
+    connect(ui->ListView->model(), &QAbstractItemModel::rowsInserted, copyAllCidr, update);
+
+    ui->ListView->addActions({copy, copyAll, copyCidr, copyAllCidr});
     ui->ListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TfmIpaddress::CopySelectedRowAsCidr() {
+    const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
+    if (selected.isEmpty() || CidrOf(selected.first()).isEmpty()) return;
+    QGuiApplication::clipboard()->setText(CidrOf(selected.first()) + QLatin1Char('\n'));
+}
+
+void TfmIpaddress::CopyAllRowsAsCidr() {
+    QString text;
+    for (int row = 0; row < ui->ListView->topLevelItemCount(); ++row) {
+        const QString cidr = CidrOf(ui->ListView->topLevelItem(row));
+        if (!cidr.isEmpty()) text += cidr + QLatin1Char('\n');
+    }
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
 void TfmIpaddress::CopySelectedRow() {
@@ -246,12 +287,24 @@ void TfmIpaddress::BitBtn1Click() {
     if (!rows) return;
 
     QList<QTreeWidgetItem*> items;
+    std::size_t i = 0;
     for (const BlockRow& row : *rows) {
         auto* item = new QTreeWidgetItem(
             QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
                         FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
+        // The block as a firewall rule wants it, where it is a real one,
+        // and its size.
+        const QString count = FromBytes(row.BlockSize) +
+                              (i == 0 ? QStringLiteral(" address") : QStringLiteral(" addresses"));
+        QString tip = count;
+        if (const auto cidr = RowCidr(row.StartIp, i)) {
+            item->setData(0, kCidrRole, FromBytes(*cidr));
+            tip = FromBytes(*cidr) + QStringLiteral(", ") + count;
+        }
+        for (int column = 0; column < item->columnCount(); ++column) item->setToolTip(column, tip);
         items.append(item);
+        ++i;
     }
     ui->ListView->clear();
     ui->ListView->addTopLevelItems(items);

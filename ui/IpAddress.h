@@ -45,6 +45,10 @@ public:
     // clipboard (Ctrl+C and the list's context menu).
     void CopySelectedRow();
     void CopyAllRows();
+    // The same as CIDR text, one block a line, for the rows that are real
+    // address blocks (192.168.1.8/29).
+    void CopySelectedRowAsCidr();
+    void CopyAllRowsAsCidr();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

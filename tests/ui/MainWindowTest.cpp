@@ -269,6 +269,40 @@ private slots:
         QCOMPARE(clicks.count(), 0);
     }
 
+    // A real block's row as a firewall rule wants it; rows whose start is
+    // no real address have none, and say only their size.
+    void copiesRowsAsCidrAndTellsTheirBlockInATip() {
+        Window w;
+        QVERIFY(w.Show());
+        auto* copyCidr = w.form.findChild<QAction*>(QStringLiteral("CopyCidrAction"));
+        auto* copyAllCidr = w.form.findChild<QAction*>(QStringLiteral("CopyAllCidrAction"));
+        QVERIFY(copyCidr && copyAllCidr);
+        QVERIFY(!copyAllCidr->isEnabled());
+
+        w.Calculate(QStringLiteral("192.168.1.10"));
+        w.list->setCurrentItem(w.list->topLevelItem(3));
+        QVERIFY(copyCidr->isEnabled());
+        copyCidr->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("192.168.1.8/29\n"));
+        copyAllCidr->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("192.168.1.10/32\n192.168.1.10/31\n192.168.1.8/30\n"
+                                "192.168.1.8/29\n192.168.1.0/28\n192.168.1.0/27\n"
+                                "192.168.1.0/26\n192.168.1.0/25\n192.168.1.0/24\n"));
+        QCOMPARE(w.list->topLevelItem(3)->toolTip(2),
+                 QStringLiteral("192.168.1.8/29, 8 addresses"));
+        QCOMPARE(w.list->topLevelItem(0)->toolTip(0), QStringLiteral("192.168.1.10/32, 1 address"));
+
+        w.Calculate(QStringLiteral("網.路.一.10"));
+        QCOMPARE(w.list->topLevelItemCount(), 9);
+        w.list->setCurrentItem(w.list->topLevelItem(3));
+        QVERIFY(!copyCidr->isEnabled());
+        QVERIFY(!copyAllCidr->isEnabled());
+        QCOMPARE(w.list->topLevelItem(3)->toolTip(1), QStringLiteral("8 addresses"));
+        // The window's own columns are as they were.
+        QCOMPARE(w.list->columnCount(), 5);
+    }
+
     void copiesRowsAsTabSeparatedText() {
         Window w;
         QVERIFY(w.Show());
@@ -281,7 +315,7 @@ private slots:
 
         QStringList menu;
         for (const QAction* action : w.list->actions()) menu << action->text();
-        QCOMPARE(menu, (QStringList{"Copy", "Copy All"}));
+        QCOMPARE(menu, (QStringList{"Copy", "Copy All", "Copy as CIDR", "Copy All as CIDR"}));
         QCOMPARE(w.list->contextMenuPolicy(), Qt::ActionsContextMenu);
 
         w.form.findChild<QAction*>(QStringLiteral("CopyAllAction"))->trigger();
