@@ -89,7 +89,10 @@ private:
         for (std::string_view word : {"true", "false", "null"}) {
             if (text_.substr(pos_, word.size()) == word) return pos_ += word.size(), true;
         }
-        return false;
+        // Whole numbers (prefix lengths) are all the tool writes.
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+        return pos_ > start && (text_[start] != '0' || pos_ == start + 1);
     }
     bool String(std::u32string* out) {
         if (pos_ >= text_.size() || text_[pos_] != '"') return false;
