@@ -3,7 +3,8 @@
 #   - BuildBlockTable tables per second on one core (Google Benchmark);
 #   - ipblocks-cli on 1,000,000 standard-input lines in each output mode,
 #     written to /dev/null: lines and bytes per second (hyperfine);
-#   - one address as an argument, beside sipcalc on the same address;
+#   - ipblocks-cli --block and --range --json on 1,000,000 lines each;
+#   - one address, and one block, as an argument, beside sipcalc on the same;
 #   - peak memory on one line of 1, 10 and 100 MB.
 # Reports only; nothing here fails on a figure.
 set -euo pipefail
@@ -51,6 +52,39 @@ print(f"{mode:<8} {seconds:12.3f} {1e6 / seconds:14,.0f} {inp / seconds / 1e6:14
 PY
 done
 
+python3 - "$work/blocks.txt" "$work/ranges.txt" <<'PY'
+import ipaddress, random, sys
+random.seed(20261215)
+with open(sys.argv[1], "w") as blocks, open(sys.argv[2], "w") as ranges:
+    for _ in range(1_000_000):
+        if random.random() < 0.8:
+            address = ".".join(str(random.randrange(256)) for _ in range(4))
+            blocks.write(f"{address}/{random.randrange(33)}\n")
+            first = random.getrandbits(32)
+            last = min(first + random.getrandbits(random.randrange(1, 32)), 2**32 - 1)
+            ranges.write("-".join(".".join(str(v >> s & 255) for s in (24, 16, 8, 0))
+                                  for v in (first, last)) + "\n")
+        else:
+            address = ":".join("%x" % random.getrandbits(16) for _ in range(8))
+            blocks.write(f"{address}/{random.randrange(129)}\n")
+            first = random.getrandbits(128)
+            last = min(first + random.getrandbits(random.randrange(1, 128)), 2**128 - 1)
+            ranges.write(f"{ipaddress.IPv6Address(first)}-{ipaddress.IPv6Address(last)}\n")
+PY
+
+echo
+echo "== ipblocks-cli --json, 1,000,000 blocks and 1,000,000 ranges (a fifth IPv6) on standard input"
+printf '%-8s %12s %14s\n' mode seconds lines/s
+for mode in block range; do
+    hyperfine --style none --runs 3 --warmup 1 --export-json "$work/run.json" \
+        "$cli --$mode --json <$work/${mode}s.txt >/dev/null" >/dev/null
+    python3 - "$work/run.json" "$mode" <<'PY'
+import json, sys
+seconds = json.load(open(sys.argv[1]))["results"][0]["median"]
+print(f"{sys.argv[2]:<8} {seconds:12.3f} {1e6 / seconds:14,.0f}")
+PY
+done
+
 echo
 echo "== ipblocks-cli, one long line on standard input"
 python3 bench/cli-long-lines.py "$cli"
@@ -61,4 +95,5 @@ printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 cc -O2 "$work/empty.c" -o "$work/empty-c"
 c++ -O2 -x c++ "$work/empty.c" -o "$work/empty-c++" -Wl,--no-as-needed -lstdc++
 hyperfine --style basic -N --runs 300 --warmup 20 "$cli 192.168.1.10" "sipcalc 192.168.1.10" \
+    "$cli --block 10.0.0.200/26" "sipcalc 10.0.0.200/26" \
     "$work/empty-c" "$work/empty-c++" 2>/dev/null | grep -vE '^\s*$'
