@@ -30,6 +30,12 @@ std::string TitleFromFileName(std::string_view fileName, LowerCase lower) {
     return std::string(name.substr(0, first)) + lower(name.substr(first));
 }
 
+std::string RowTip(const std::optional<std::string>& cidr, std::size_t i) {
+    const std::string size =
+        std::to_string(std::size_t{1} << i) + (i == 0 ? " address" : " addresses");
+    return cidr ? *cidr + ", " + size : size;
+}
+
 std::string TabSeparated(std::span<const std::string> cells) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -293,15 +293,10 @@ void TfmIpaddress::BitBtn1Click() {
             QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
                         FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        // The block as a firewall rule wants it, where it is a real one,
-        // and its size.
-        const QString count = FromBytes(row.BlockSize) +
-                              (i == 0 ? QStringLiteral(" address") : QStringLiteral(" addresses"));
-        QString tip = count;
-        if (const auto cidr = RowCidr(row.StartIp, i)) {
-            item->setData(0, kCidrRole, FromBytes(*cidr));
-            tip = FromBytes(*cidr) + QStringLiteral(", ") + count;
-        }
+        // The block as a firewall rule wants it, where it is a real one.
+        const auto cidr = RowCidr(row.StartIp, i);
+        if (cidr) item->setData(0, kCidrRole, FromBytes(*cidr));
+        const QString tip = FromBytes(frontend::RowTip(cidr, i));
         for (int column = 0; column < item->columnCount(); ++column) item->setToolTip(column, tip);
         items.append(item);
         ++i;

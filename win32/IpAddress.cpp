@@ -3,12 +3,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "BlockTable.h"
+#include "Cidr.h"
 #include "Platform.h"
 #include "Rules.h"
 #include "Text.h"
@@ -21,7 +23,7 @@ namespace ipblocks::win32 {
 namespace {
 
 constexpr UINT kFormCreate = WM_APP + 1;
-constexpr UINT_PTR kCopy = 1, kCopyAll = 2;
+constexpr UINT_PTR kCopy = 1, kCopyAll = 2, kCopyCidr = 3, kCopyAllCidr = 4;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr const wchar_t* kPanelClass = L"TPanel";
 
@@ -216,6 +218,8 @@ void TfmIpaddress::CreateControls() {
     HWND list = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                      WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
                      kListView, window_);
+    // Each row's tip: its block as CIDR text, and its size (LVN_GETINFOTIP).
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
     make(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_TABSTOP, kPanel1, window_);
     HWND link = TUrlLabel::Create(window_, kUrlLabel1, 0, 0);
     SetWindowTextW(link, Wide(makerHost_).c_str());
@@ -367,7 +371,7 @@ LRESULT TfmIpaddress::Handle(UINT message, WPARAM w, LPARAM l) {
             if (LOWORD(w) == kBitBtn1 && HIWORD(w) == BN_CLICKED) BitBtn1Click();
             return 0;
         case WM_NOTIFY:
-            return Notify(*reinterpret_cast<const NMHDR*>(l));
+            return Notify(*reinterpret_cast<NMHDR*>(l));
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(w) == Control(kListView)) {
                 POINT at{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
@@ -455,11 +459,22 @@ void TfmIpaddress::BitBtn1Click() {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-LRESULT TfmIpaddress::Notify(const NMHDR& header) {
+LRESULT TfmIpaddress::Notify(NMHDR& header) {
     if (header.idFrom != static_cast<UINT_PTR>(kListView)) return 0;
     switch (header.code) {
         case LVN_ENDLABELEDITW:
             return TRUE;  // the first column may be edited; nothing reads it
+        case LVN_GETINFOTIPW: {
+            auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);  // the tip is written back
+            if (tip.iItem < 0 || !tip.pszText || tip.cchTextMax <= 0) return 0;
+            const std::wstring text =
+                Wide(frontend::RowTip(RowCidrAt(tip.iItem), static_cast<std::size_t>(tip.iItem)));
+            const std::size_t length =
+                std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+            text.copy(tip.pszText, length);
+            tip.pszText[length] = L'\0';
+            return 0;
+        }
         case LVN_KEYDOWN: {
             const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
             if (key.wVKey == 'C' && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelectedRow();
@@ -481,11 +496,38 @@ void TfmIpaddress::ShowCopyMenu(POINT at) {
     const bool selected = SendMessageW(Control(kListView), LVM_GETSELECTEDCOUNT, 0, 0) > 0;
     AppendMenuW(menu, MF_STRING | (selected ? 0u : MF_GRAYED), kCopy, L"Copy\tCtrl+C");
     AppendMenuW(menu, MF_STRING, kCopyAll, L"Copy All");
+    const int row = static_cast<int>(
+        SendMessageW(Control(kListView), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    AppendMenuW(menu, MF_STRING | (row >= 0 && RowCidrAt(row) ? 0u : MF_GRAYED), kCopyCidr,
+                L"Copy as CIDR");
+    AppendMenuW(menu, MF_STRING | (RowCidrAt(0) ? 0u : MF_GRAYED), kCopyAllCidr,
+                L"Copy All as CIDR");
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     DestroyMenu(menu);
     if (chosen == kCopy) CopySelectedRow();
     if (chosen == kCopyAll) CopyAllRows();
+    if (chosen == kCopyCidr) CopySelectedRowAsCidr();
+    if (chosen == kCopyAllCidr) CopyAllRowsAsCidr();
+}
+
+std::optional<std::string> TfmIpaddress::RowCidrAt(int row) const {
+    HWND list = Control(kListView);
+    if (row < 0 || row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)))
+        return std::nullopt;
+    return RowCidr(Utf8(CellText(list, row, 1)), static_cast<std::size_t>(row));
+}
+
+void TfmIpaddress::CopySelectedRowAsCidr() const {
+    const int row = static_cast<int>(
+        SendMessageW(Control(kListView), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (const auto cidr = RowCidrAt(row)) PutOnClipboard(window_, Wide(*cidr + "\n"));
+}
+
+void TfmIpaddress::CopyAllRowsAsCidr() const {
+    std::string text;
+    for (int row = 0; const auto cidr = RowCidrAt(row); ++row) text += *cidr + "\n";
+    if (!text.empty()) PutOnClipboard(window_, Wide(text));
 }
 
 void TfmIpaddress::CopySelectedRow() const {

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 #include "BannerHost.h"
@@ -49,6 +50,9 @@ public:
     void BitBtn1Click();
     void CopySelectedRow() const;
     void CopyAllRows() const;
+    // The same as CIDR text, one block a line, for rows that are real blocks.
+    void CopySelectedRowAsCidr() const;
+    void CopyAllRowsAsCidr() const;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -61,12 +65,13 @@ private:
     void PlaceControls();
     void ApplyGlyph();
     void FormCreate();
-    LRESULT Notify(const NMHDR& header);
+    LRESULT Notify(NMHDR& header);
     void ShowCopyMenu(POINT at);
     void PaintBevel();
     [[nodiscard]] int Scale(int pixels) const;
     [[nodiscard]] RECT Scaled(int left, int top, int width, int height) const;
     [[nodiscard]] bool InBanner(HWND window) const;
+    [[nodiscard]] std::optional<std::string> RowCidrAt(int row) const;
 
     HINSTANCE instance_;
     std::string makerHost_;

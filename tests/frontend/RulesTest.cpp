@@ -46,6 +46,12 @@ TEST(TitleFromFileName, IsTheNameUpToItsFirstDotWithLaterLettersLowered) {
     for (const auto& [name, title] : cases) EXPECT_EQ(TitleFromFileName(name, AsciiLower), title);
 }
 
+TEST(RowTip, GivesTheBlockAndItsSize) {
+    EXPECT_EQ(RowTip(std::string("192.168.1.10/32"), 0), "192.168.1.10/32, 1 address");
+    EXPECT_EQ(RowTip(std::string("192.168.1.8/29"), 3), "192.168.1.8/29, 8 addresses");
+    EXPECT_EQ(RowTip(std::nullopt, 8), "256 addresses");
+}
+
 TEST(TabSeparated, JoinsCellsWithTabsAndEndsTheLine) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "\n"},

@@ -331,6 +331,48 @@ TEST_F(Window, CopiesTheCurrentRowOrAllRows) {
               std::string::npos);
 }
 
+// A real block's row as a firewall rule wants it, and each row's tip: what
+// the list asks its parent before it shows one.
+TEST_F(Window, CopiesRowsAsCidrAndTellsTheirBlockInATip) {
+    Calculate(L"192.168.1.10");
+    HWND list = form.Control(TfmIpaddress::kListView);
+    EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+    LVITEMW select{};
+    select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    select.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&select));
+    form.CopySelectedRowAsCidr();
+    EXPECT_EQ(ClipboardText(), "192.168.1.8/29\n");
+    form.CopyAllRowsAsCidr();
+    EXPECT_EQ(ClipboardText(),
+              "192.168.1.10/32\n192.168.1.10/31\n192.168.1.8/30\n192.168.1.8/29\n"
+              "192.168.1.0/28\n192.168.1.0/27\n192.168.1.0/26\n192.168.1.0/25\n"
+              "192.168.1.0/24\n");
+
+    const auto tipOf = [&](int row) {
+        wchar_t text[128] = L"";
+        NMLVGETINFOTIPW tip{};
+        tip.hdr = {list, static_cast<UINT_PTR>(TfmIpaddress::kListView), LVN_GETINFOTIPW};
+        tip.pszText = text;
+        tip.cchTextMax = 128;
+        tip.iItem = row;
+        SendMessageW(form.Window(), WM_NOTIFY, TfmIpaddress::kListView,
+                     reinterpret_cast<LPARAM>(&tip));
+        return Utf8(text);
+    };
+    EXPECT_EQ(tipOf(3), "192.168.1.8/29, 8 addresses");
+    EXPECT_EQ(tipOf(0), "192.168.1.10/32, 1 address");
+
+    // No real address, no CIDR text: the clipboard keeps what it had.
+    Calculate(Wide("網.路.一.10"));
+    form.CopyAllRowsAsCidr();
+    EXPECT_EQ(ClipboardText(),
+              "192.168.1.10/32\n192.168.1.10/31\n192.168.1.8/30\n192.168.1.8/29\n"
+              "192.168.1.0/28\n192.168.1.0/27\n192.168.1.0/26\n192.168.1.0/25\n"
+              "192.168.1.0/24\n");
+    EXPECT_EQ(tipOf(3), "8 addresses");
+}
+
 // As a user copies: Ctrl+C pressed in the list. A cell holds the typed text
 // whole, however long it is.
 TEST_F(Window, CtrlCInTheListCopiesTheCurrentRowWhole) {
