@@ -14,22 +14,28 @@ std::string Text(const std::optional<IpAddress>& address) {
     return address ? FormatIpAddress(*address) : std::string();
 }
 
-void WriteJsonError(Output& out, const CidrError& error) {
-    out.Append(",\"outcome\":\"error\",\"message\":");
-    WriteJsonString(out, error.message);
-    out.Append("}\n");
+// Starts a JSON line with its input; an error ends it there. The answer,
+// when there is one, is left to the caller.
+template <class Answer>
+const Answer* StartJson(Output& out, std::string_view input,
+                        const std::variant<Answer, CidrError>& outcome) {
+    out.Append("{\"input\":");
+    WriteJsonString(out, input);
+    if (const auto* error = std::get_if<CidrError>(&outcome)) {
+        out.Append(",\"outcome\":\"error\",\"message\":");
+        WriteJsonString(out, error->message);
+        out.Append("}\n");
+        return nullptr;
+    }
+    return &std::get<Answer>(outcome);
 }
 
 }  // namespace
 
 void WriteBlockJson(Output& out, std::string_view input, const BlockOutcome& outcome) {
-    out.Append("{\"input\":");
-    WriteJsonString(out, input);
-    if (const auto* error = std::get_if<CidrError>(&outcome)) {
-        WriteJsonError(out, *error);
-        return;
-    }
-    const BlockFacts& facts = std::get<BlockFacts>(outcome);
+    const BlockFacts* answer = StartJson(out, input, outcome);
+    if (!answer) return;
+    const BlockFacts& facts = *answer;
     const auto field = [&out](std::string_view name, const std::string& value) {
         out.Append(",\"");
         out.Append(name);
@@ -85,14 +91,10 @@ void WriteBlockTable(Output& out, const BlockFacts& facts) {
 }
 
 void WriteRangeJson(Output& out, std::string_view input, const RangeOutcome& outcome) {
-    out.Append("{\"input\":");
-    WriteJsonString(out, input);
-    if (const auto* error = std::get_if<CidrError>(&outcome)) {
-        WriteJsonError(out, *error);
-        return;
-    }
+    const std::vector<CidrBlock>* answer = StartJson(out, input, outcome);
+    if (!answer) return;
+    const std::vector<CidrBlock>& blocks = *answer;
     out.Append(",\"outcome\":\"range\",\"blocks\":[");
-    const auto& blocks = std::get<std::vector<CidrBlock>>(outcome);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         out.Append(i == 0 ? "\"" : ",\"");
         out.Append(FormatCidr(blocks[i]));
