@@ -293,6 +293,11 @@ HWND BannerHost::Window() const {
     return window;
 }
 
+bool BannerHost::IsSilent() const {
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    return browser_ && SUCCEEDED(browser_->get_Silent(&silent)) && silent == VARIANT_TRUE;
+}
+
 void BannerHost::Destroy() {
     if (browser_) {
         if (ComPtr<IConnectionPoint> events = EventsOf(browser_.get());

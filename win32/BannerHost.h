@@ -40,6 +40,10 @@ public:
     // The control's own window, once it has one.
     [[nodiscard]] HWND Window() const;
 
+    // Whether the control keeps script errors to itself, as it is told to
+    // (no dialog for a page's faults).
+    [[nodiscard]] bool IsSilent() const;
+
 private:
     void Destroy();
 

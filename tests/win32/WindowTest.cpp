@@ -791,6 +791,17 @@ TEST_F(BannerSiteTest, RefusesNewWindowsAndDownloads) {
     EXPECT_TRUE(Cancels(DISPID_FILEDOWNLOAD, download, 0));  // (document, Cancel)
 }
 
+// The browser itself is told to show no dialog for a page's script errors.
+TEST(Banner, ShowsNoScriptErrorDialogs) {
+    if (!HasBrowserControl()) GTEST_SKIP() << "this system has no web browser control";
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    BannerHost host;
+    ASSERT_TRUE(host.Create(parent, {0, 0, 200, 100}));
+    EXPECT_TRUE(host.IsSilent());
+    DestroyWindow(parent);
+}
+
 TEST_F(BannerSiteTest, AsksForNoPluginsJavaOrDialogsAndGivesNoMenu) {
     VARIANT flags;
     VariantInit(&flags);
