@@ -14,6 +14,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/ipblocks_*.deb)
 echo "package: $(basename "$deb")"
+# Made again a moment later, it is the same to the byte.
+sleep 1
+(cd "$build" && cpack -G DEB -B "$work/again" >/dev/null)
+cmp -s "$deb" "$work"/again/ipblocks_*.deb || fail "a second package of the same build differs"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
