@@ -8,7 +8,9 @@
 #include <arpa/inet.h>
 #endif
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace ipblocks {
@@ -50,11 +52,14 @@ U128 LowOnes(int ones) {
 }
 // Trailing zero bits of a, `bits` for zero.
 int TrailingZeros(U128 a, int bits) {
-    for (int n = 0; n < bits; ++n) {
-        const std::uint64_t half = n >= 64 ? a.high : a.low;
-        if ((half >> (n % 64)) & 1) return n;
-    }
+    if (a.low != 0) return std::min(std::countr_zero(a.low), bits);
+    if (a.high != 0) return std::min(64 + std::countr_zero(a.high), bits);
     return bits;
+}
+// The bits a needs: 0 for zero.
+int BitWidth(U128 a) {
+    return a.high != 0 ? 64 + static_cast<int>(std::bit_width(a.high))
+                       : static_cast<int>(std::bit_width(a.low));
 }
 
 U128 ValueOf(const IpAddress& address) {
@@ -251,10 +256,12 @@ std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text
     U128 start = ValueOf(*first);
     const U128 end = ValueOf(*last);
     for (;;) {
-        // The largest block aligned at `start` that does not pass `end`.
-        const U128 span = Subtract(end, start);  // addresses left, less one
-        int size = TrailingZeros(start, bits);
-        while (size > 0 && Less(span, LowOnes(size))) --size;
+        // The largest block aligned at `start` that does not pass `end`:
+        // no larger than the addresses left, 2^128 of them when the count
+        // wraps to 0.
+        const U128 left = Add(Subtract(end, start), U128{0, 1});
+        const int fits = left == U128{} ? 128 : BitWidth(left) - 1;
+        const int size = std::min(TrailingZeros(start, bits), fits);
         blocks.push_back({AddressOf(v6, start), bits - size});
         const U128 blockLast = Or(start, LowOnes(size));
         if (blockLast == end) break;
