@@ -13,6 +13,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPluginLoader>
+#include <QSettings>
 #include <QStackedLayout>
 #include <QUrl>
 
@@ -26,9 +27,13 @@ namespace ipblocks::platform {
 
 namespace {
 
-// IPBLOCKS_NO_BANNER keeps the strip empty and the program off the network.
-bool BannerDisabled() {
-    return qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER");
+// The user's setting or IPBLOCKS_NO_BANNER keeps the browser unloaded and the
+// program off the network.
+bool BannerTurnedOff() {
+    if (qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER")) return true;
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("ipblocks"), QStringLiteral("ipblocks"));
+    return !settings.value(QStringLiteral("Banner/Show"), true).toBool();
 }
 
 // The engine's helper processes render a page from the network; as root
@@ -44,6 +49,7 @@ bool RefusedAsRoot() {
 }
 
 QString FindPlugin() {
+    if (!IPBLOCKS_BANNER_BUILT) return {};
     const QString appDir = QCoreApplication::applicationDirPath();
     const QStringList folders = {appDir,
                                  QDir(appDir).filePath(QStringLiteral(IPBLOCKS_PLUGIN_RELDIR))};
@@ -66,15 +72,9 @@ void GiveEngineASharedContext() {
 }
 
 // Loaded once and never unloaded: the engine cannot be torn down and started
-// again within one process.
-BrowserEngine* LoadEngine() {
-    static BrowserEngine* const engine = []() -> BrowserEngine* {
-        const QString path = FindPlugin();
-        if (path.isEmpty()) {
-            qWarning("ipblocks: the banner stays empty: its browser plugin %s is not installed",
-                     IPBLOCKS_BROWSER_PLUGIN);
-            return nullptr;
-        }
+// again within one process. `path` is the plugin's.
+BrowserEngine* LoadEngine(const QString& path) {
+    static BrowserEngine* const engine = [&path]() -> BrowserEngine* {
         GiveEngineASharedContext();
         auto* loader = new QPluginLoader(path, QCoreApplication::instance());
         if (auto* found = qobject_cast<BrowserEngine*>(loader->instance())) return found;
@@ -149,6 +149,14 @@ QString WebBrowser::FailureText() {
     return QStringLiteral("The banner could not be loaded.");
 }
 
+QString WebBrowser::TurnedOffText() {
+    return QStringLiteral("The banner is turned off.");
+}
+
+QString WebBrowser::NotInstalledText() {
+    return QStringLiteral("The banner is not installed.");
+}
+
 void WebBrowser::Navigate(const QString& url) {
     pageDescription_ = DescriptionOf(QUrl(url));
     setAccessibleDescription(pageDescription_);
@@ -183,8 +191,16 @@ void WebBrowser::keyPressEvent(QKeyEvent* event) {
 }
 
 void WebBrowser::StartEngine() {
-    engine_ = BannerDisabled() || RefusedAsRoot() ? nullptr : LoadEngine();
-    if (engine_) {
+    // Without its plugin, or turned off, the strip says so quietly: both are
+    // the user's or the system's choice, not faults.
+    const QString plugin = FindPlugin();
+    if (BannerTurnedOff()) {
+        ShowLine(TurnedOffText());
+    } else if (plugin.isEmpty()) {
+        ShowLine(NotInstalledText());
+    } else if (RefusedAsRoot()) {
+        ShowLine(FailureText());
+    } else if ((engine_ = LoadEngine(plugin))) {
         auto* containment = new ViewContainment(this);
         view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
             loadTimeout_.stop();
@@ -198,24 +214,35 @@ void WebBrowser::StartEngine() {
     if (view_) {
         layout()->addWidget(view_);
         if (!pendingUrl_.isEmpty()) Navigate(std::exchange(pendingUrl_, QString()));
+    } else if (!line_) {
+        ShowLine(FailureText());
     }
     emit EngineStarted(view_);
 }
 
-void WebBrowser::ShowFailure(bool failed) {
-    if (failed && !failure_) {
-        failure_ = new QLabel(FailureText(), this);
-        failure_->setObjectName(QStringLiteral("BannerFailure"));
-        failure_->setAlignment(Qt::AlignCenter);
-        failure_->setAutoFillBackground(true);
-        failure_->setForegroundRole(QPalette::WindowText);
-        failure_->setBackgroundRole(QPalette::Window);
-        layout()->addWidget(failure_);
+void WebBrowser::ShowLine(const QString& text) {
+    if (!line_) {
+        line_ = new QLabel(this);
+        line_->setObjectName(QStringLiteral("BannerLine"));
+        line_->setAlignment(Qt::AlignCenter);
+        line_->setAutoFillBackground(true);
+        line_->setForegroundRole(QPalette::WindowText);
+        line_->setBackgroundRole(QPalette::Window);
+        layout()->addWidget(line_);
     }
-    if (failure_) {
-        setAccessibleDescription(failed ? FailureText() : pageDescription_);
-        failure_->setVisible(failed);
-        if (failed) failure_->raise();
+    line_->setText(text);
+    setAccessibleDescription(text);
+    line_->show();
+    line_->raise();
+    focusFrame_->raise();
+}
+
+void WebBrowser::ShowFailure(bool failed) {
+    if (failed) {
+        ShowLine(FailureText());
+    } else if (line_) {
+        setAccessibleDescription(pageDescription_);
+        line_->hide();
         focusFrame_->raise();
     }
 }

@@ -18,7 +18,7 @@ class BrowserEngine;
 //
 // What the page shows stays inside the strip (see ViewContainment). When a
 // load fails, the strip shows one line saying so instead of the engine's
-// error page.
+// error page; without a browser at all, it shows one line saying why.
 class WebBrowser : public QWidget {
     Q_OBJECT
 
@@ -34,6 +34,10 @@ public:
 
     // The line shown in place of a page that could not be loaded.
     [[nodiscard]] static QString FailureText();
+    // The lines shown when the user turned the banner off, and when its
+    // plugin is not installed (or was left out of the build).
+    [[nodiscard]] static QString TurnedOffText();
+    [[nodiscard]] static QString NotInstalledText();
 
     // How long a load may take before the strip gives it up and shows its
     // failure line (20 s unless set).
@@ -52,10 +56,11 @@ protected:
 private:
     void StartEngine();
     void ShowFailure(bool failed);
+    void ShowLine(const QString& text);
 
     BrowserEngine* engine_ = nullptr;
     QWidget* view_ = nullptr;
-    QLabel* failure_ = nullptr;
+    QLabel* line_ = nullptr;
     QWidget* focusFrame_ = nullptr;
     QString pendingUrl_;
     QString pageDescription_;

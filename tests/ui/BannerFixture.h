@@ -53,7 +53,7 @@ struct Banner {
 
     // The strip's own line in place of a page that could not be shown.
     [[nodiscard]] bool FailureShown() const {
-        const auto* line = Strip()->findChild<QLabel*>(QStringLiteral("BannerFailure"));
+        const auto* line = Strip()->findChild<QLabel*>(QStringLiteral("BannerLine"));
         return line && line->isVisible();
     }
 

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         const auto failure = [strip] {
-            return strip->findChild<QLabel*>(QStringLiteral("BannerFailure"));
+            return strip->findChild<QLabel*>(QStringLiteral("BannerLine"));
         };
         QTRY_VERIFY_WITH_TIMEOUT(failure() && failure()->isVisible(), kEngineTimeoutMs);
         QCOMPARE(failure()->text(), platform::WebBrowser::FailureText());

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <cmath>
 #include <optional>
 
 #include "Messages.h"
 #include "UiTestSupport.h"
+#include "WebBrowser.h"
 
 namespace ipblocks::test {
 
@@ -341,6 +343,21 @@ private slots:
             w.form.findChild<QLabel*>(QStringLiteral("UrlLabel1")));
         QCOMPARE(link->role(), QAccessible::Link);
         QCOMPARE(link->text(QAccessible::Name), kNowhere);
+    }
+
+    // The browser plugin lies beside this test: turned off, it is not loaded.
+    void aTurnedOffBannerLoadsNoBrowser() {
+        Window w;
+        auto* strip = w.form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+        QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
+        QVERIFY(w.Show());
+        QTRY_COMPARE(started.size(), 1);
+        const auto* line = strip->findChild<QLabel*>(QStringLiteral("BannerLine"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), platform::WebBrowser::TurnedOffText());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6WebEngine"));
     }
 
     void theLinkOpensFromTheKeyboard() {

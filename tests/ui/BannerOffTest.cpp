@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The strip without its browser: turned off by the user, or with no plugin
+// to load. This test is built in a folder of its own, where no plugin lies.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "IpAddress.h"
+#include "UiTestSupport.h"
+#include "WebBrowser.h"
+
+namespace ipblocks::test {
+
+namespace {
+
+// Whether any library of the browser engine is mapped into this process.
+bool EngineLibraryLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains("libQt6WebEngine");
+}
+
+}  // namespace
+
+class BannerOffTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+        QVERIFY(QDir(config_.path()).mkpath(QStringLiteral("ipblocks")));
+    }
+
+    void theStripSaysWhyItHasNoPage_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("variable");
+        QTest::addColumn<QString>("line");
+        const QString off = platform::WebBrowser::TurnedOffText();
+        const QString missing = platform::WebBrowser::NotInstalledText();
+        QTest::newRow("no setting") << QByteArray() << false << missing;
+        QTest::newRow("shown by the setting") << QByteArray("[Banner]\nShow=true\n") << false
+                                              << missing;
+        QTest::newRow("turned off by the setting") << QByteArray("[Banner]\nShow=false\n")
+                                                   << false << off;
+        QTest::newRow("turned off by the variable") << QByteArray() << true << off;
+        QTest::newRow("the variable wins over the setting")
+            << QByteArray("[Banner]\nShow=true\n") << true << off;
+    }
+
+    void theStripSaysWhyItHasNoPage() {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, variable);
+        QFETCH(QString, line);
+        QFile file(QDir(config_.path()).filePath(QStringLiteral("ipblocks/ipblocks.conf")));
+        if (settings.isEmpty()) {
+            file.remove();
+        } else {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(settings);
+            file.close();
+        }
+        if (variable)
+            qputenv("IPBLOCKS_NO_BANNER", "1");
+        else
+            qunsetenv("IPBLOCKS_NO_BANNER");
+
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:9"));
+        auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
+        QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().value<QWidget*>(), nullptr);
+
+        const auto* shown = strip->findChild<QLabel*>(QStringLiteral("BannerLine"));
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->text(), line);
+        QCOMPARE(strip->accessibleDescription(), line);
+        // One quiet line across the strip, in the window's colours.
+        QCOMPARE(shown->geometry(), strip->rect());
+        QCOMPARE(shown->palette().color(shown->foregroundRole()),
+                 form.palette().color(QPalette::WindowText));
+        QCOMPARE(shown->palette().color(shown->backgroundRole()),
+                 form.palette().color(QPalette::Window));
+        QVERIFY(!EngineLibraryLoaded());
+    }
+
+private:
+    QTemporaryDir config_;
+};
+
+}  // namespace ipblocks::test
+
+IPBLOCKS_TEST_MAIN(ipblocks::test::BannerOffTest)
+#include "BannerOffTest.moc"
