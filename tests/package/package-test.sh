@@ -12,26 +12,41 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
-deb=$(ls "$work"/out/ipblocks_*.deb)
-echo "package: $(basename "$deb")"
-# Made again a moment later, it is the same to the byte.
+deb_of() { ls "$work"/out/"$1"_*.deb; }
+cli=$(deb_of ipblocks-cli)
+window=$(deb_of ipblocks)
+banner=$(deb_of ipblocks-banner)
+debs=("$cli" "$window" "$banner")
+echo "packages: $(basename -a "${debs[@]}" | tr '\n' ' ')"
+# Made again a moment later, they are the same to the byte.
 sleep 1
 (cd "$build" && cpack -G DEB -B "$work/again" >/dev/null)
-cmp -s "$deb" "$work"/again/ipblocks_*.deb || fail "a second package of the same build differs"
-[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
-
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "depends: $depends"
-for needed in "fonts-arphic-uming | fonts-noto-cjk" qt6-wayland xdg-utils libqt6widgets6 \
-              libqt6webenginewidgets6; do
-    [[ $depends == *"$needed"* ]] || fail "$needed is not among the dependencies"
+for deb in "${debs[@]}"; do
+    cmp -s "$deb" "$work/again/$(basename "$deb")" ||
+        fail "a second package of the same build differs: $(basename "$deb")"
+    [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "$(basename "$deb") is not version $version"
+    [[ -n $(dpkg-deb -f "$deb" Homepage) ]] || fail "$(basename "$deb") has no Homepage"
 done
-[[ -n $(dpkg-deb -f "$deb" Homepage) ]] || fail "no Homepage"
+
+# The tool alone pulls in nothing but the C library; the window, no browser.
+[[ $(dpkg-deb -f "$cli" Depends) =~ ^libc6\ \([^,]*\)$ ]] ||
+    fail "ipblocks-cli needs more than the C library: $(dpkg-deb -f "$cli" Depends)"
+depends=$(dpkg-deb -f "$window" Depends)
+echo "ipblocks depends: $depends"
+for needed in "fonts-arphic-uming | fonts-noto-cjk" qt6-wayland xdg-utils libqt6widgets6; do
+    [[ $depends == *"$needed"* ]] || fail "$needed is not among the window's dependencies"
+done
+[[ $depends != *webengine* ]] || fail "the window depends on the browser engine"
+[[ $(dpkg-deb -f "$window" Recommends) == ipblocks-banner ]] || fail "the window does not recommend its banner"
+banner_depends=$(dpkg-deb -f "$banner" Depends)
+for needed in "ipblocks (= $version)" libqt6webenginewidgets6; do
+    [[ $banner_depends == *"$needed"* ]] || fail "$needed is not among the banner's dependencies"
+done
 
 # lintian runs as a user of its own choosing when root; the package must be
 # readable to it.
 chmod -R a+rX "$work"
-lintian --pedantic --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 ||
+lintian --pedantic --fail-on error,warning --no-tag-display-limit "${debs[@]}" >"$work/lintian" 2>&1 ||
     { cat "$work/lintian"; fail "lintian found errors or warnings"; }
 echo "lintian --pedantic: $(grep -c . "$work/lintian" || true) remarks, none an error or warning"
 
@@ -39,8 +54,18 @@ root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The scratch root has no other packages: their absence is expected.
-dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
-    { cat "$work/dpkg.log"; fail "dpkg could not install the package"; }
+install_deb() {
+    dpkg --root="$root" --force-depends --force-script-chrootless -i "$@" >"$work/dpkg.log" 2>&1 ||
+        { cat "$work/dpkg.log"; fail "dpkg could not install $*"; }
+}
+# Without its banner package, the window starts and says the banner is not
+# installed (the window's tests check the strip).
+install_deb "$cli" "$window"
+[[ -z $(find "$root/usr/lib" -name 'ipblocks_webengine*' 2>/dev/null) ]] ||
+    fail "the window's package brings the browser plugin"
+[[ $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/ipblocks" --version) == "ipblocks $version" ]] ||
+    fail "ipblocks --version without the banner package"
+install_deb "$banner"
 
 # Control-flow protection is built in (-fcf-protection), but no program on
 # Debian 12 can carry the mark: the C library's start files lack it, and
@@ -77,7 +102,13 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream relea
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
     ls "$root/usr/share/icons/hicolor/$size/apps/ipblocks."* >/dev/null
 done
-for file in copyright changelog.gz; do
-    [[ -f $root/usr/share/doc/ipblocks/$file ]] || fail "no /usr/share/doc/ipblocks/$file"
+for package in ipblocks-cli ipblocks ipblocks-banner; do
+    for file in copyright changelog.gz; do
+        [[ -f $root/usr/share/doc/$package/$file ]] || fail "no /usr/share/doc/$package/$file"
+    done
 done
+# A plain install is the program's alone: the copyright file and changelog
+# above are the package's, which Debian's own packaging writes itself.
+DESTDIR=$work/plain cmake --install "$build" >/dev/null
+[[ -z $(find "$work/plain" -path '*/doc/*') ]] || fail "a plain install writes documents: $(find "$work/plain" -path '*/doc/*')"
 echo "installed into a scratch root: programs, versions, man pages, desktop entry, metainfo, icons"
