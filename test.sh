@@ -49,6 +49,11 @@ if [[ ${IPBLOCKS_QUICK:-} == 1 ]]; then
     exit 0
 fi
 
+echo "== Debian source package (of the last commit), built twice"
+# The network namespace only keeps its tests' servers on loopback.
+in_loopback_world tests/package/debian-source-test.sh .
+passed=$((passed + 1))
+
 echo "== test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build-asan "${common[@]}" -DCMAKE_CXX_FLAGS="$sanitize" \

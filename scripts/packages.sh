@@ -5,7 +5,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
                 fonts-arphic-uming xdg-utils)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts
-               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland)
+               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland
+               build-essential debhelper git)
 # Debian's cross compilers for Windows, and Wine to run what they build (the
 # 64-bit Wine: these machines run no 32-bit code).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3)
