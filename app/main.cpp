@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     platform::Application::Prepare();
     platform::Application application(argc, argv);
     // Names the desktop entry: docks and task switchers show its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.ipblocks.IpBlocks"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ipblocks.ipblocks"));
     ui::fmIpaddress = application.CreateForm<ui::TfmIpaddress>();
     return application.Run();
 }

@@ -27,7 +27,7 @@ INNER
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 grep -q 'GET /portbanner.asp' "$work/requests" || fail "the banner was not fetched"
-grep -q 'set_app_id("org.ipblocks.IpBlocks")' "$work/protocol" || fail "no app id naming the desktop entry"
+grep -q 'set_app_id("org.ipblocks.ipblocks")' "$work/protocol" || fail "no app id naming the desktop entry"
 grep -q 'set_window_geometry(0, 0, 548, 427)' "$work/protocol" ||
     fail "the surface is not 548x399 plus its 28-pixel title bar"
 drivers=$(grep -oE '/[^ ]*(libEGL_[a-z]+|_dri|libgbm|libgallium|libLLVM)[^/ ]*\.so[^ ]*' "$work/maps" | sort -u || true)

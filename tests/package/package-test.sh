@@ -93,11 +93,14 @@ for page in ipblocks ipblocks-cli; do
     [[ -f $file ]] || fail "no man page for $page"
     zcat "$file" | grep -q "^.TH .* \"ipblocks $version\"" || fail "the man page of $page has another version"
 done
-desktop=$root/usr/share/applications/org.ipblocks.IpBlocks.desktop
+desktop=$root/usr/share/applications/org.ipblocks.ipblocks.desktop
 desktop-file-validate "$desktop"
 grep -qx 'StartupWMClass=ipblocks' "$desktop" || fail "the desktop entry names no window class"
-metainfo=$root/usr/share/metainfo/org.ipblocks.IpBlocks.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null
+metainfo=$root/usr/share/metainfo/org.ipblocks.ipblocks.metainfo.xml
+# Not a single note, pedantic ones included, and no network needed.
+remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" | grep -v '^$')
+[[ $remarks == *"Validation was successful." && $(wc -l <<<"$remarks") == 1 ]] ||
+    fail "appstreamcli validate --pedantic: $remarks"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
     ls "$root/usr/share/icons/hicolor/$size/apps/ipblocks."* >/dev/null
@@ -112,3 +115,16 @@ done
 DESTDIR=$work/plain cmake --install "$build" >/dev/null
 [[ -z $(find "$work/plain" -path '*/doc/*') ]] || fail "a plain install writes documents: $(find "$work/plain" -path '*/doc/*')"
 echo "installed into a scratch root: programs, versions, man pages, desktop entry, metainfo, icons"
+
+# Another home page, given without its closing slash: the addresses made
+# from it still have one slash between.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+cmake -S "$source_dir" -B "$work/elsewhere" -DIPBLOCKS_HOMEPAGE=https://x.example.org \
+      -DIPBLOCKS_GUI=OFF -DIPBLOCKS_TESTS=OFF >/dev/null
+other=$work/elsewhere/data/org.ipblocks.ipblocks.metainfo.xml
+for url in '<url type="homepage">https://x.example.org</url>' \
+           '<url type="bugtracker">https://x.example.org/ipblocks/issues</url>' \
+           '<image>https://x.example.org/ipblocks/screenshot.png</image>'; do
+    grep -qF "$url" "$other" || fail "with the home page https://x.example.org, no $url in $(cat "$other")"
+done
+echo "AppStream metadata: valid without notes; addresses made from another home page are right"
