@@ -270,9 +270,18 @@ void TfmIpaddress::PlaceControls() {
     place(kBitBtn1, layout::kBitBtn1);
     place(kListView, layout::kListView);
     place(kPanel1, layout::kPanel1);
-    // The link sizes itself to its caption.
-    const RECT link = Scaled(layout::kUrlLabel1.left, layout::kUrlLabel1.top, 0, 0);
-    SetWindowPos(Control(kUrlLabel1), nullptr, link.left, link.top, 0, 0,
+    // The link sizes itself to its caption (its font is set by now), and
+    // keeps the layout's margin from the right border: a caption too long
+    // for its place moves it left.
+    HWND link = Control(kUrlLabel1);
+    RECT linkRect;
+    GetWindowRect(link, &linkRect);
+    const int margin = Scale(layout::kClientSize.width - layout::kUrlLabel1.left -
+                             layout::kUrlLabel1.width);
+    const int left = std::min(Scale(layout::kUrlLabel1.left),
+                              Scale(layout::kClientSize.width) - margin -
+                                  static_cast<int>(linkRect.right - linkRect.left));
+    SetWindowPos(link, nullptr, left, Scale(layout::kUrlLabel1.top), 0, 0,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 
     HWND list = Control(kListView);

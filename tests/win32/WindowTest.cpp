@@ -216,7 +216,7 @@ void ExpectLayoutAt(const TfmIpaddress& form, int dpi) {
     }
     const RECT link = PlaceInClient(form.Control(TfmIpaddress::kUrlLabel1));
     EXPECT_EQ(link.left, scaled(440));
-    EXPECT_LE(link.right, client.right) << "the link is cut off";
+    EXPECT_LE(link.right, client.right - scaled(3)) << "the link touches the right border";
     EXPECT_EQ(Utf8(TextOf(form.Control(TfmIpaddress::kLabel1))), "IP Address:");
     EXPECT_EQ(Utf8(TextOf(form.Control(TfmIpaddress::kBitBtn1))), "確定");
     EXPECT_EQ(GetWindowLongPtrW(form.Control(TfmIpaddress::kBitBtn1), GWL_STYLE) & BS_TYPEMASK,
@@ -273,6 +273,25 @@ TEST_F(Window, FollowsItsMonitorsDpi) {
                  reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(form.Dpi(), to);
     ExpectLayoutAt(form, to);
+}
+
+// Whatever the host, the link keeps the layout's 3 pixels from the right
+// border (Wine's stand-in for the link's face makes the default host 108
+// pixels wide, which reached the border), and moves left no further than that
+// asks. The window is never shown, so the banner asks no host for its page.
+TEST(WindowLink, KeepsClearOfTheRightBorderWhateverTheHost) {
+    for (const char* host : {"www.example.com", "127.0.0.1:9",
+                             "www.a-much-longer-host-name.example.com:8080"}) {
+        TfmIpaddress form(GetModuleHandleW(nullptr), host);
+        const auto scaled = [&form](int pixels) { return MulDiv(pixels, form.Dpi(), 96); };
+        RECT client;
+        GetClientRect(form.Window(), &client);
+        const RECT link = PlaceInClient(form.Control(TfmIpaddress::kUrlLabel1));
+        EXPECT_LE(link.right, client.right - scaled(3)) << host;
+        EXPECT_GT(link.right - link.left, scaled(40)) << host;
+        EXPECT_TRUE(link.left == scaled(440) || link.right == client.right - scaled(3))
+            << host << ": moved further left than it needs to";
+    }
 }
 
 TEST_F(Window, FillsTheNineRowsOfEachAddress) {
