@@ -96,10 +96,13 @@ if [[ $i386 == yes ]]; then
     run_suite build-windows-x86
     IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine $PWD/build-windows-x86/bin/ipblocks-cli.exe" \
         run_suite "$build" -L cli
+    echo "== the 32-bit and 64-bit installers side by side"
+    tests/windows/side-by-side.sh build-windows-x86 build-windows-x64
+    passed=$((passed + 1))
 else
     echo "$why_no_i386"
     count() { ctest --test-dir "$@" -N | sed -n 's/^Total Tests: //p'; }
-    skipped=$(($(count build-windows-x86) + $(count "$build" -L cli)))
+    skipped=$(($(count build-windows-x86) + $(count "$build" -L cli) + 1))  # and side by side
 fi
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$(dirname "$WINEPREFIX")"

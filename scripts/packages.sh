@@ -9,6 +9,7 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                build-essential debhelper git)
 # Debian's cross compilers for Windows, and Wine to run what they build (the
 # 64-bit Wine: these machines run no 32-bit code).
-WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3
+                  python3-pefile python3-jsonschema python3-yaml file)
 BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc python3 procps)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
