@@ -159,7 +159,7 @@ QString WebBrowser::NotInstalledText() {
 
 void WebBrowser::Navigate(const QString& url) {
     pageDescription_ = DescriptionOf(QUrl(url));
-    setAccessibleDescription(pageDescription_);
+    if (!line_ || line_->isHidden()) setAccessibleDescription(pageDescription_);
     if (view_) {
         engine_->Navigate(view_, QUrl(url));
         loadTimeout_.start();
@@ -198,9 +198,7 @@ void WebBrowser::StartEngine() {
         ShowLine(TurnedOffText());
     } else if (plugin.isEmpty()) {
         ShowLine(NotInstalledText());
-    } else if (RefusedAsRoot()) {
-        ShowLine(FailureText());
-    } else if ((engine_ = LoadEngine(plugin))) {
+    } else if (!RefusedAsRoot() && (engine_ = LoadEngine(plugin))) {
         auto* containment = new ViewContainment(this);
         view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
             loadTimeout_.stop();

@@ -86,6 +86,11 @@ private slots:
         QCOMPARE(shown->palette().color(shown->backgroundRole()),
                  form.palette().color(QPalette::Window));
         QVERIFY(!EngineLibraryLoaded());
+        // An address given now changes neither the line nor what a screen
+        // reader is told.
+        strip->Navigate(QStringLiteral("http://127.0.0.1:9/portbanner.asp"));
+        QCOMPARE(strip->accessibleDescription(), line);
+        QVERIFY(shown->isVisible());
     }
 
 private:
