@@ -276,8 +276,8 @@ void TfmIpaddress::PlaceControls() {
     HWND link = Control(kUrlLabel1);
     RECT linkRect;
     GetWindowRect(link, &linkRect);
-    const int margin = Scale(layout::kClientSize.width - layout::kUrlLabel1.left -
-                             layout::kUrlLabel1.width);
+    const int margin =
+        Scale(layout::kClientSize.width - layout::kUrlLabel1.left - layout::kUrlLabel1.width);
     const int left = std::min(Scale(layout::kUrlLabel1.left),
                               Scale(layout::kClientSize.width) - margin -
                                   static_cast<int>(linkRect.right - linkRect.left));

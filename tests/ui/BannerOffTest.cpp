@@ -41,10 +41,10 @@ private slots:
         const QString off = platform::WebBrowser::TurnedOffText();
         const QString missing = platform::WebBrowser::NotInstalledText();
         QTest::newRow("no setting") << QByteArray() << false << missing;
-        QTest::newRow("shown by the setting") << QByteArray("[Banner]\nShow=true\n") << false
-                                              << missing;
-        QTest::newRow("turned off by the setting") << QByteArray("[Banner]\nShow=false\n")
-                                                   << false << off;
+        QTest::newRow("shown by the setting")
+            << QByteArray("[Banner]\nShow=true\n") << false << missing;
+        QTest::newRow("turned off by the setting")
+            << QByteArray("[Banner]\nShow=false\n") << false << off;
         QTest::newRow("turned off by the variable") << QByteArray() << true << off;
         QTest::newRow("the variable wins over the setting")
             << QByteArray("[Banner]\nShow=true\n") << true << off;

@@ -280,8 +280,8 @@ TEST_F(Window, FollowsItsMonitorsDpi) {
 // pixels wide, which reached the border), and moves left no further than that
 // asks. The window is never shown, so the banner asks no host for its page.
 TEST(WindowLink, KeepsClearOfTheRightBorderWhateverTheHost) {
-    for (const char* host : {"www.example.com", "127.0.0.1:9",
-                             "www.a-much-longer-host-name.example.com:8080"}) {
+    for (const char* host :
+         {"www.example.com", "127.0.0.1:9", "www.a-much-longer-host-name.example.com:8080"}) {
         TfmIpaddress form(GetModuleHandleW(nullptr), host);
         const auto scaled = [&form](int pixels) { return MulDiv(pixels, form.Dpi(), 96); };
         RECT client;
