@@ -87,5 +87,29 @@ path=$(value 'HKCU\Environment' Path)
 if [[ $programs_before == no && -e $programs ]]; then
     fail "the Programs folder the installer made is left"
 fi
-"$wine" reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1
 echo "uninstalled: nothing left, PATH as it was"
+
+# A PATH longer than the installer's strings hold is left alone, not cut.
+long="C:\\mine$(printf ';C:\\tools\\%04d' $(seq 1 110))"
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long" /f >/dev/null 2>&1
+"$wine" "$installer" /S /ADDTOPATH
+"$wineserver" -w
+[[ -f $folder/ipblocks-cli.exe ]] || fail "with a long PATH, nothing was installed"
+[[ $(value 'HKCU\Environment' Path) == "$long" ]] ||
+    fail "a PATH of ${#long} characters was changed: $(value 'HKCU\Environment' Path | head -c 200)…"
+"$wine" "$folder/Uninstall.exe" /S
+"$wineserver" -w
+[[ $(value 'HKCU\Environment' Path) == "$long" ]] || fail "uninstalling changed the long PATH"
+# Nor does the uninstaller cut one that grew long after the install.
+"$wine" reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1
+"$wine" "$installer" /S /ADDTOPATH
+"$wineserver" -w
+grown="$long;$home\\Programs\\$name"
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$grown" /f >/dev/null 2>&1
+"$wine" "$folder/Uninstall.exe" /S
+"$wineserver" -w
+[[ $(value 'HKCU\Environment' Path) == "$grown" ]] ||
+    fail "uninstalling cut a PATH that grew to ${#grown} characters: $(value 'HKCU\Environment' Path | head -c 200)…"
+"$wine" reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1
+[[ ! -e $folder ]] || fail "left behind after the long-PATH round: $(ls "$folder")"
+echo "a PATH of ${#long} characters is left as it was, by the installer and the uninstaller"
