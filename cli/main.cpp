@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "Run.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Out of memory is the tool's failure, not the text's: it says so and ends
+// as an uncaught failure would, never with a status that reads as "not an
+// address". The tool is built without exceptions, so nothing would catch
+// the runtime's std::bad_alloc but its terminate handler.
+void ReportOutOfMemory() {
+    std::fputs("ipblocks-cli: out of memory\n", stderr);
+    std::abort();
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +44,7 @@ std::string Utf8From(const wchar_t* text) {
 // the ANSI code page ("?" for what it lacks); the tool works in UTF-8, as on
 // Linux. Its streams are binary, so lines end in LF there too.
 int wmain(int argc, wchar_t** wargv) {
+    std::set_new_handler(ReportOutOfMemory);
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(Utf8From(wargv[i]));
     std::vector<const char*> argv;
@@ -40,6 +57,7 @@ int wmain(int argc, wchar_t** wargv) {
 #else
 
 int main(int argc, char** argv) {
+    std::set_new_handler(ReportOutOfMemory);
     return ipblocks::cli::Run(argc, argv);
 }
 

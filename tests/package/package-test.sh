@@ -81,9 +81,11 @@ out=$("$root/usr/bin/ipblocks-cli" --tsv 192.168.1.10)
 [[ $(tail -n 1 <<<"$out") == $'256\t192.168.1.0\t192.168.1.255\t255.255.255.0\t192.168.1.255' ]] ||
     fail "the installed tool printed: $out"
 [[ $("$root/usr/bin/ipblocks-cli" --version) == "ipblocks-cli $version" ]] || fail "ipblocks-cli --version"
-# The tool loads the C library alone: a shared C++ runtime would cost more
-# to load than its whole run on one address.
-libraries=$(readelf -d "$root/usr/bin/ipblocks-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+# The tool loads the C library alone (and the dynamic loader, mapped for
+# every program): a shared C++ runtime would cost more to load than its
+# whole run on one address.
+libraries=$(readelf -d "$root/usr/bin/ipblocks-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+            grep -v '^ld-linux')
 [[ $libraries == libc.so.6 ]] || fail "ipblocks-cli loads more than the C library: $libraries"
 [[ $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/ipblocks" --version) == "ipblocks $version" ]] ||
     fail "ipblocks --version (without a display)"
@@ -92,6 +94,11 @@ for page in ipblocks ipblocks-cli; do
     file=$root/usr/share/man/man1/$page.1.gz
     [[ -f $file ]] || fail "no man page for $page"
     zcat "$file" | grep -q "^.TH .* \"ipblocks $version\"" || fail "the man page of $page has another version"
+    # Rendered without complaint in a UTF-8 terminal and in the C locale.
+    for locale in C.UTF-8 C; do
+        warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+        [[ -z $warnings ]] || fail "man $page in the $locale locale: $warnings"
+    done
 done
 desktop=$root/usr/share/applications/org.ipblocks.ipblocks.desktop
 desktop-file-validate "$desktop"
