@@ -36,7 +36,9 @@ grep -q '100% tests passed' "$work/a.log" || fail "the build ran no tests"
 ls "$work"/a/*.dsc "$work"/a/*.deb | sed 's|.*/|  |'
 
 chmod -R a+rX "$work"
-lintian --pedantic --fail-on error,warning --tag-display-limit 0 \
+# The Standards-Version is unstable's policy, newer than an older release's
+# lintian knows.
+lintian --pedantic --fail-on error,warning --tag-display-limit 0 --suppress-tags newer-standards-version \
     "$work/a/ipblocks_${version}_$(dpkg --print-architecture).changes" >"$work/lintian" 2>&1 ||
     { cat "$work/lintian"; fail "lintian found errors or warnings"; }
 echo "lintian --pedantic on the source and every package: $(grep -vc 'root privileges' "$work/lintian") remarks, none an error or warning"
