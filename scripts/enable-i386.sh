@@ -18,17 +18,6 @@ mkdir -p "$home"
 export DEBIAN_FRONTEND=noninteractive
 apt_get=(apt-get -o DPkg::Lock::Timeout=600 -q)
 
-# The mirror of the source that gives this machine Debian 12 itself, in
-# either format of apt's sources.
-debian_mirror() {
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-        2>/dev/null | awk '
-        /^deb / { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") { print $2; exit } }
-        /^URIs:/ { uris = $2 }
-        /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") { print uris; exit } }
-        /^$/ { uris = "" }' || true
-}
-
 # A 32-bit program that only exits with status 0: whether i386 code runs.
 probe=$home/probe
 if [[ ! -x $probe ]]; then
@@ -45,8 +34,7 @@ if ! "$probe" 2>/dev/null; then
     emulator=$home/usr/bin/qemu-i386
     if [[ ! -x $emulator ]]; then
         # Backports from the same mirror as the machine's own Debian.
-        sources=$(debian_mirror)
-        [[ -n $sources ]] || cannot "no Debian mirror in the apt sources"
+        sources=$("$(dirname "$0")/debian-mirror.sh") || cannot "no Debian mirror in the apt sources"
         printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
             "$sources" >/etc/apt/sources.list.d/ipblocks-backports.sources
         "${apt_get[@]}" update >/dev/null || cannot "apt-get update failed"
