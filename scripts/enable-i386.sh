@@ -3,9 +3,9 @@
 # the kernel itself runs no 32-bit code, QEMU's user-mode emulator registered
 # for i386 programs. Idempotent. Prints one line and exits 1 where the machine
 # cannot be made to run 32-bit code; the 32-bit tests are then skipped.
-# Needs root. Debian 12's own QEMU (7.2) cannot start Wine: the emulator is
-# the static one from Debian's backports (QEMU 10), unpacked into a folder of
-# ours; no installed package changes for it.
+# Needs root. Debian 12's own QEMU (7.2) cannot start Wine: there the
+# emulator is the one from Debian's backports (QEMU 10), on Debian 13 its own,
+# unpacked into a folder of ours; no installed package changes for it.
 set -euo pipefail
 cannot() {
     echo "32-bit Windows tests skipped: $*"
@@ -33,16 +33,21 @@ if ! "$probe" 2>/dev/null; then
     fi
     emulator=$home/usr/bin/qemu-i386
     if [[ ! -x $emulator ]]; then
-        # Backports from the same mirror as the machine's own Debian.
-        sources=$("$(dirname "$0")/debian-mirror.sh") || cannot "no Debian mirror in the apt sources"
-        printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$sources" >/etc/apt/sources.list.d/ipblocks-backports.sources
-        "${apt_get[@]}" update >/dev/null || cannot "apt-get update failed"
-        (cd "$home" && "${apt_get[@]}" download qemu-user/bookworm-backports >/dev/null) ||
-            cannot "QEMU's user-mode emulator could not be fetched from backports"
+        # Debian 13's own QEMU (10) will do; Debian 12's comes from
+        # backports, from the same mirror as the machine's own Debian.
+        release=
+        if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == bookworm ]]; then
+            sources=$("$(dirname "$0")/debian-mirror.sh") || cannot "no Debian mirror in the apt sources"
+            printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+                "$sources" >/etc/apt/sources.list.d/ipblocks-backports.sources
+            "${apt_get[@]}" update >/dev/null || cannot "apt-get update failed"
+            release=/bookworm-backports
+        fi
+        (cd "$home" && "${apt_get[@]}" download "qemu-user$release" >/dev/null) ||
+            cannot "QEMU's user-mode emulator could not be fetched"
         dpkg -x "$home"/qemu-user_*.deb "$home"
         rm -f "$home"/qemu-user_*.deb
-        [[ -x $emulator ]] || cannot "the backports' qemu-user has no qemu-i386"
+        [[ -x $emulator ]] || cannot "qemu-user has no qemu-i386"
     fi
     if [[ ! -e $binfmt/ipblocks-i386 ]]; then
         # i386 ELF executables and shared objects; F: the kernel opens the
