@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the suite, the suite again under
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and the fuzz
-# targets for a bounded time. Installs what it needs on Debian 12.
+# targets for a bounded time. Installs what it needs on Debian 12 or 13.
 # IPBLOCKS_QUICK=1 runs the suite alone.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -53,6 +53,24 @@ echo "== Debian source package (of the last commit), built twice"
 # The network namespace only keeps its tests' servers on loopback.
 in_loopback_world tests/package/debian-source-test.sh .
 passed=$((passed + 1))
+
+echo "== Debian source package in clean chroots of Debian 12, Debian 13 and unstable"
+# As Debian's build daemons build it: nothing installed but the build
+# dependencies, no network; then the autopkgtests against what it made. The
+# Windows builds are compiled with Debian 13's MinGW-w64 too. The chroots are
+# made once from the machine's own mirror and kept (see the script).
+chroot_skipped=0
+for suite in ${IPBLOCKS_CHROOT_SUITES-bookworm trixie sid}; do
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "$suite: skipped, building in a chroot needs root"
+        chroot_skipped=$((chroot_skipped + 1))
+        continue
+    fi
+    windows=
+    [[ $suite == trixie ]] && windows=--windows
+    tests/package/debian-chroot-test.sh . "$suite" $windows
+    passed=$((passed + 1))
+done
 
 echo "== test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -111,8 +129,10 @@ echo "== fuzz targets"
 fuzz/run.sh "${FUZZ_SECONDS:-20}"
 passed=$((passed + 4))
 
+skipped=$((skipped + chroot_skipped))
 if [[ $skipped -gt 0 ]]; then
-    echo "summary: $passed passed, 0 failed, $skipped skipped (32-bit Windows)"
+    echo "skipped: the 32-bit Windows tests where no 32-bit code runs, the chroots without root"
+    echo "summary: $passed passed, 0 failed, $skipped skipped"
 else
     echo "summary: $passed passed, 0 failed"
 fi

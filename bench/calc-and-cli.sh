@@ -13,11 +13,16 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-bench}
-# Built as the package is: Debian's flags, the C++ runtime shared.
+# Built as CMake's packages are: Debian's flags, the C++ runtime linked in;
+# and the tool again as Debian's package builds it, with the shared runtime.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPBLOCKS_BENCH=ON -DIPBLOCKS_TESTS=OFF \
       -DIPBLOCKS_GUI=OFF -DIPBLOCKS_DPKG_BUILDFLAGS=ON >/dev/null
 cmake --build "$build" >/dev/null
 cli=$build/bin/ipblocks-cli
+cmake -S . -B "$build-shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIPBLOCKS_TESTS=OFF -DIPBLOCKS_GUI=OFF \
+      -DIPBLOCKS_DPKG_BUILDFLAGS=ON -DIPBLOCKS_STATIC_CXX_RUNTIME=OFF >/dev/null
+cmake --build "$build-shared" --target ipblocks-cli >/dev/null
+cli_shared=$build-shared/bin/ipblocks-cli
 
 echo "== BuildBlockTable, one core"
 taskset -c 0 "$build/bin/calc_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -90,10 +95,12 @@ echo "== ipblocks-cli, one long line on standard input"
 python3 bench/cli-long-lines.py "$cli"
 
 echo
-echo "== One address as an argument (process start included), beside an empty C and C++ program"
+echo "== One address as an argument (process start included), beside an empty C and C++ program;"
+echo "   the tool with the shared C++ runtime is Debian's package's"
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 cc -O2 "$work/empty.c" -o "$work/empty-c"
 c++ -O2 -x c++ "$work/empty.c" -o "$work/empty-c++" -Wl,--no-as-needed -lstdc++
 hyperfine --style basic -N --runs 300 --warmup 20 "$cli 192.168.1.10" "sipcalc 192.168.1.10" \
+    "$cli_shared 192.168.1.10" \
     "$cli --block 10.0.0.200/26" "sipcalc 10.0.0.200/26" \
     "$work/empty-c" "$work/empty-c++" 2>/dev/null | grep -vE '^\s*$'

@@ -63,8 +63,10 @@ unpack() {  # TARBALL ROOT
     chown 1000:1000 "$2/build"
 }
 
-# What each chroot is made of decides its name.
-key() { cat "$@" "$0" | sha256sum | cut -c1-16; }
+# What each chroot is made of decides its name; raise `recipe` when the way
+# they are made changes.
+recipe=1
+key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 control=$src/debian/control
 
 # The build chroot: build-essential and the build dependencies, nothing else.
@@ -73,13 +75,14 @@ build_tar=$cache/$suite-build-$(key "$control").tar
 if [[ ! -f $build_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-build-*.tar
-    mmdebstrap --quiet --mode=root --variant=buildd "${aptopts[@]}" \
+    # Its mounts in a namespace of their own: they go with it, however it ends.
+    unshare --mount --propagation private mmdebstrap --quiet --mode=root --variant=buildd "${aptopts[@]}" \
         --customize-hook="mkdir -p \"\$1/tmp/source/debian\" && cp '$control' \"\$1/tmp/source/debian/\"" \
         --customize-hook='chroot "$1" apt-get -y --no-install-recommends build-dep /tmp/source' \
         --customize-hook='rm -rf "$1/tmp/source"; chroot "$1" apt-get clean' \
-        "$suite" "$build_tar.new" "deb $mirror $suite main" >"$work/mmdebstrap.log" 2>&1 ||
+        "$suite" "${build_tar%.tar}.part.tar" "deb $mirror $suite main" >"$work/mmdebstrap.log" 2>&1 ||
         { tail -n 30 "$work/mmdebstrap.log"; fail "mmdebstrap of the build chroot"; }
-    mv "$build_tar.new" "$build_tar"
+    mv "${build_tar%.tar}.part.tar" "$build_tar"
     say "made the build chroot in $((SECONDS - start)) s: $(du -h "$build_tar" | cut -f1)"
 fi
 
@@ -90,7 +93,7 @@ mkdir -p "$work/source"
 tarball=$("$src/scripts/dist.sh" "$work/source" | cut -d' ' -f1)
 ln -s "$(basename "$tarball")" "$work/source/ipblocks_$upstream.orig.tar.gz"
 tar -C "$work/source" -xzf "$tarball"
-git -C "$src" archive HEAD debian | tar -C "$work/source/ipblocks-$upstream" -x
+git -C "$src" archive --prefix=debian/ HEAD:debian | tar -C "$work/source/ipblocks-$upstream" -x
 (cd "$work/source" && dpkg-source -b "ipblocks-$upstream" >/dev/null) || fail "dpkg-source -b"
 rm -rf "$work/source/ipblocks-$upstream"
 
@@ -149,8 +152,8 @@ if [[ ! -f $test_tar ]]; then
         apt-get -y -q --no-install-recommends satisfy '$test_needs' >/dev/null &&
         { [ -z '${extra[*]}' ] || apt-get -y -q --no-install-recommends install ${extra[*]} >/dev/null; } &&
         apt-get clean" || fail "installing what the autopkgtests need"
-    tar -C "$work/test" --exclude=./build -cf "$test_tar.new" .
-    mv "$test_tar.new" "$test_tar"
+    tar -C "$work/test" --exclude=./build -cf "${test_tar%.tar}.part.tar" .
+    mv "${test_tar%.tar}.part.tar" "$test_tar"
     rm -rf "$work/test"
     say "made the test chroot in $((SECONDS - start)) s: $(du -h "$test_tar" | cut -f1)"
 fi
@@ -160,11 +163,11 @@ start=$SECONDS
 unpack "$test_tar" "$work/test"
 mkdir -p "$work/test/debs"
 cp "$work"/debs/*.deb "$work/test/debs/"
-in_chroot "$work/test" root sh -c 'apt-get -y -q --no-download --no-install-recommends install /debs/*.deb' \
+in_chroot "$work/test" root sh -c 'dpkg -i /debs/*.deb' \
     >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "installing the packages it made"; }
 tar -C "$work/test/build" -xzf "$tarball"
 mv "$work/test/build/ipblocks-$upstream" "$work/test/build/src"
-git -C "$src" archive HEAD debian | tar -C "$work/test/build/src" -x
+git -C "$src" archive --prefix=debian/ HEAD:debian | tar -C "$work/test/build/src" -x
 chown -R 1000:1000 "$work/test/build"
 for test in $(sed -n 's/^Tests: *//p' "$src/debian/tests/control"); do
     if ! in_chroot "$work/test" builder sh -c "cd /build/src && mkdir -p /tmp/$test &&
