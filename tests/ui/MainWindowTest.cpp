@@ -577,17 +577,43 @@ private slots:
 
     void aFatalStartSaysWhatFailed_data() {
         QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QByteArray>("platformVariable");  // unset where empty
         QTest::addColumn<QByteArray>("said");
+        const QString noPlugin = QStringLiteral(
+            "This application failed to start because no Qt platform plugin could be "
+            "initialized. Reinstalling the application may fix this problem.\n\nAvailable "
+            "platform plugins are: offscreen, xcb, wayland.\n");
         QTest::newRow("no display")
-            << QStringLiteral(
-                   "This application failed to start because no Qt platform plugin could be "
-                   "initialized. Reinstalling the application may fix this problem.")
+            << noPlugin
+            << QStringList{QStringLiteral("could not connect to display :79"),
+                           QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" "
+                                          "even though it was found.")}
+            << QByteArray()
             << QByteArray(
                    "ipblocks: no display could be opened (DISPLAY=:79; "
                    "WAYLAND_DISPLAY is not set)");
+        QTest::newRow("no display where the variable asks for one")
+            << noPlugin << QStringList() << QByteArray("xcb")
+            << QByteArray(
+                   "ipblocks: no display could be opened (DISPLAY=:79; "
+                   "WAYLAND_DISPLAY is not set; QT_QPA_PLATFORM=xcb)");
+        const QStringList bogus = {
+            QStringLiteral("Could not find the Qt platform plugin \"bogus\" in \"\"")};
+        QTest::newRow("no such plugin, by the option")
+            << noPlugin << bogus << QByteArray()
+            << QByteArray(
+                   "ipblocks: -platform bogus: no such Qt platform plugin (there are offscreen, "
+                   "xcb, wayland)");
+        QTest::newRow("no such plugin, by the variable")
+            << noPlugin << bogus << QByteArray("bogus")
+            << QByteArray(
+                   "ipblocks: QT_QPA_PLATFORM=bogus: no such Qt platform plugin (there are "
+                   "offscreen, xcb, wayland)");
         QTest::newRow("anything else")
             << QStringLiteral(
                    "Cannot mix incompatible Qt library (6.9.0) with this library (6.4.2)")
+            << bogus << QByteArray()
             << QByteArray(
                    "ipblocks: Cannot mix incompatible Qt library (6.9.0) with this library "
                    "(6.4.2)");
@@ -595,6 +621,8 @@ private slots:
 
     void aFatalStartSaysWhatFailed() {
         QFETCH(QString, fatal);
+        QFETCH(QStringList, warnings);
+        QFETCH(QByteArray, platformVariable);
         QFETCH(QByteArray, said);
         // The variables named in the line, as the case wants them; put back
         // after.
@@ -606,7 +634,8 @@ private slots:
             qunsetenv(name);
         }
         qputenv("DISPLAY", ":79");
-        const QByteArray line = platform::StartupFailure(fatal);
+        if (!platformVariable.isEmpty()) qputenv("QT_QPA_PLATFORM", platformVariable);
+        const QByteArray line = platform::StartupFailure(fatal, warnings);
         for (const char* name : names) {
             if (saved[name]) {
                 qputenv(name, *saved[name]);
