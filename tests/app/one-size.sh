@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the compositor tests. one_size PROTOCOL: whether the client's
 # WAYLAND_DEBUG log gives its toplevel one size, 548x399 and the 28-pixel
 # title bar, as its last minimum and maximum (a maximum of 0x0, Qt's own,

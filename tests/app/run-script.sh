@@ -31,7 +31,7 @@ build=$work/checkout/build-run
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 # run.sh through "sudo" by $user, or as $user; its stderr in $work/said.
-as_root() { env -u DISPLAY -u WAYLAND_DISPLAY SUDO_USER=$user PATH="$work/bin:$PATH" "$@" \
+as_root() { env -u DISPLAY -u WAYLAND_DISPLAY SUDO_USER=$user PATH="$work/bin:$PATH" \
     "$work/checkout/run.sh" 2>"$work/said"; }
 as_user() { runuser -u "$user" -- env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" "$@" \
     "$work/checkout/run.sh" 2>"$work/said"; }
