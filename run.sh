@@ -7,15 +7,49 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-run}
-# Quiet when it works; on failure, what the tools said and which step it was.
+# Run through sudo to install packages, the build and the program are still
+# the user's who asked: the build folder stays theirs, so that ./run.sh and
+# sudo ./run.sh take turns in one checkout; and as root the banner could not
+# be sandboxed, and would stay empty.
+as_user=()
+if [[ $(id -u) -eq 0 && -n ${SUDO_USER:-} && ${SUDO_USER} != root ]]; then
+    as_user=(runuser -u "$SUDO_USER" --)
+    mkdir -p "$build"
+    # Also what an earlier sudo ./run.sh left to root.
+    if [[ -n $(find "$build" ! -user "$SUDO_USER" -print -quit) ]]; then
+        chown -R "$SUDO_USER": "$build"
+    fi
+elif [[ -e $build ]]; then
+    stranger=$(find "$build" ! -user "$(id -u)" -printf '%u\n' -quit)
+    if [[ -n $stranger ]]; then
+        echo "run.sh: $build belongs to $stranger, not to $(id -un), and cannot be rebuilt; sudo ./run.sh gives it back to you (or remove it)" >&2
+        exit 1
+    fi
+fi
+
+# Quiet when it works; on failure, the step and its cause first (the first
+# error the tools reported), then all they said.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+cause() {
+    local line
+    line=$(grep -n -m 1 -E 'CMake Error|[Ee]rror:|Permission denied|No space left' "$log" | cut -d: -f1 || true)
+    [[ -n $line ]] || line=$(grep -n -m 1 'FAILED:' "$log" | cut -d: -f1 || true)
+    [[ -n $line ]] || return 0
+    # The error's own paragraph, at most 8 lines.
+    sed -n "$line,\$p" "$log" | awk 'NR > 1 && NF == 0 { exit } { print } NR == 8 { exit }'
+}
 step() {
     local what=$1
     shift
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "run.sh: $what failed; its output is above" >&2
+    if ! "${as_user[@]}" "$@" >"$log" 2>&1; then
+        {
+            echo "run.sh: $what failed:"
+            cause
+            echo "--- all it said:"
+            cat "$log"
+            echo "--- run.sh: $what failed (the cause is at the top)"
+        } >&2
         exit 1
     fi
 }
@@ -28,9 +62,4 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "ipblocks: no display to open the window on (DISPLAY is not set); built $build/bin/ipblocks and $build/bin/ipblocks-cli" >&2
     exit 1
 fi
-# Run through sudo to install packages, the program itself still runs as the
-# user who asked: as root its banner cannot be sandboxed, and stays empty.
-if [[ $(id -u) -eq 0 && -n ${SUDO_USER:-} && ${SUDO_USER} != root ]]; then
-    exec runuser -u "$SUDO_USER" -- "$build/bin/ipblocks" "$@"
-fi
-exec "$build/bin/ipblocks" "$@"
+exec "${as_user[@]}" "$build/bin/ipblocks" "$@"

@@ -20,10 +20,11 @@ constexpr std::string_view kHelp =
     "Qt's own options (-platform NAME, -style NAME, -reverse, ...) work as in every\n"
     "Qt program.\n"
     "\n"
-    "IPBLOCKS_NO_BANNER=1, or Show=false under [Banner] in\n"
+    "IPBLOCKS_NO_BANNER set to any non-empty value, or Show=false under [Banner] in\n"
     "~/.config/ipblocks/ipblocks.conf, turns the banner off and keeps the program\n"
-    "off the network. Exit status: 0, or 1 when no display could be opened, 2 for an\n"
-    "unknown option, 3 when this help or the version could not be written.\n";
+    "off the network. Exit status: 0, or 1 when the window could not be opened (no\n"
+    "display, or no such Qt platform plugin), 2 for an unknown option, 3 when this\n"
+    "help or the version could not be written.\n";
 
 // Qt's options (QGuiApplication, QApplication, X11), given as -name or
 // --name; those that take a value take the next argument or "=value".

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QMessageLogContext>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +54,11 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         return;
     }
     // What led to it may be among the held messages, unless it is the
-    // display: then they only say the same at length.
-    const QByteArray line = StartupFailure(text);
-    if (!line.startsWith("ipblocks: no display")) {
+    // display or the platform plugin: then they only say the same at length.
+    QStringList warnings;
+    for (const HeldMessage& message : std::as_const(Held())) warnings << message.text;
+    const QByteArray line = StartupFailure(text, warnings);
+    if (!line.startsWith("ipblocks: no display") && !line.contains("no such Qt platform plugin")) {
         for (const HeldMessage& message : std::as_const(Held())) {
             const QMessageLogContext held(nullptr, 0, nullptr, message.category.constData());
             previousHandler(message.type, held, message.text);
@@ -68,10 +71,29 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 }  // namespace
 
-QByteArray StartupFailure(const QString& fatalMessage) {
+QByteArray StartupFailure(const QString& fatalMessage, const QStringList& warnings) {
     if (!fatalMessage.startsWith(
             QLatin1String("This application failed to start because no Qt platform plugin"))) {
         return "ipblocks: " + fatalMessage.toLocal8Bit();
+    }
+    // A plugin that is not there was asked for by name: by the variable
+    // where that names it, otherwise by the option.
+    static const QRegularExpression missing(
+        QStringLiteral("^Could not find the Qt platform plugin \"([^\"]*)\""));
+    for (const QString& warning : warnings) {
+        const QRegularExpressionMatch match = missing.match(warning);
+        if (!match.hasMatch()) continue;
+        const QString name = match.captured(1);
+        const bool fromVariable =
+            qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';')).contains(name);
+        QByteArray line =
+            "ipblocks: " + (fromVariable ? "QT_QPA_PLATFORM=" : QByteArray("-platform ")) +
+            name.toLocal8Bit() + ": no such Qt platform plugin";
+        static const QRegularExpression available(
+            QStringLiteral("Available platform plugins are: ([^\n]*)\\."));
+        const QRegularExpressionMatch plugins = available.match(fatalMessage);
+        if (plugins.hasMatch()) line += " (there are " + plugins.captured(1).toLocal8Bit() + ")";
+        return line;
     }
     QByteArray line = "ipblocks: no display could be opened (" + Described("DISPLAY") + "; " +
                       Described("WAYLAND_DISPLAY");

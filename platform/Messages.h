@@ -3,23 +3,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ipblocks::platform {
 
 // Qt's messages, as the program wants them:
 // - while the application object opens its display they are held back. If
 //   no display can be opened, Qt would abort with a page about reinstalling;
-//   instead one line says which displays were tried, and the program exits
-//   with status 1; another fatal message is said as it is, after the held
-//   ones, with the same status. Otherwise the held messages go out as usual;
+//   instead one line says which displays were tried (or which platform
+//   plugin asked for is not there), and the program exits with status 1;
+//   another fatal message is said as it is, after the held ones, with the
+//   same status. Otherwise the held messages go out as usual;
 // - messages that only restate that the program draws without OpenGL (its
 //   own choice) are dropped, so that a normal start prints nothing.
 void HoldStartupMessages();
 void ReleaseStartupMessages();
 
 // The one line said for a fatal message while the application object is
-// made: which displays were tried where Qt found none to open, otherwise the
-// message itself.
-[[nodiscard]] QByteArray StartupFailure(const QString& fatalMessage);
+// made, after Qt's `warnings`: the platform plugin asked for (by -platform
+// or QT_QPA_PLATFORM) where it is not there, which displays were tried
+// where Qt found none to open, otherwise the message itself.
+[[nodiscard]] QByteArray StartupFailure(const QString& fatalMessage,
+                                        const QStringList& warnings = {});
 
 }  // namespace ipblocks::platform

@@ -28,9 +28,10 @@ namespace ipblocks::platform {
 namespace {
 
 // The user's setting or IPBLOCKS_NO_BANNER keeps the browser unloaded and the
-// program off the network.
+// program off the network. The variable is read as NO_COLOR is: any value
+// turns the banner off, an empty one does not.
 bool BannerTurnedOff() {
-    if (qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER")) return true;
+    if (!qEnvironmentVariableIsEmpty("IPBLOCKS_NO_BANNER")) return true;
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                              QStringLiteral("ipblocks"), QStringLiteral("ipblocks"));
     return !settings.value(QStringLiteral("Banner/Show"), true).toBool();

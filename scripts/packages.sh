@@ -2,11 +2,11 @@
 # sourced by the scripts.
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
-                qt6-base-dev qt6-webengine-dev qt6-wayland libgl-dev libgl1-mesa-dri
+                qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-wayland libwayland-dev libgl-dev libgl1-mesa-dri
                 fonts-arphic-uming xdg-utils)
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts
-               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland
+               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland mutter
                build-essential debhelper git man-db
                mmdebstrap uidmap ca-certificates)
 # Debian's cross compilers for Windows, and Wine to run what they build (the

@@ -20,6 +20,7 @@
 #include "Cidr.h"
 #include "Error.h"
 #include "FirstLineOnly.h"
+#include "OneSize.h"
 #include "Rules.h"
 #include "TitleBar.h"
 #include "WindowLayout.h"
@@ -153,16 +154,18 @@ void TfmIpaddress::ApplyLayoutSettings() {
     // On Wayland the window draws its own title bar (see TitleBar), and
     // says so: a frameless window asks for no decoration, where KWin would
     // otherwise add its own bar above ours. The button hints go with it, as
-    // Qt drops "frameless" from a customized window that has buttons. A
-    // compositor may still maximize or tile any window, and Weston ends a
-    // client whose window then keeps its size: there the window may grow
-    // (never shrink), and its controls follow their alignments.
+    // Qt drops "frameless" from a customized window that has buttons. The
+    // compositor hears of one size, so that it offers no maximize or resize;
+    // one that maximizes or tiles the window all the same (Weston ends a
+    // client whose window then keeps its size) makes it grow (never
+    // shrink), and its controls follow their alignments.
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         titleBar_ = new TitleBar(this);
         const QSize size = kClientSize + QSize(0, TitleBar::kHeight);
         setMinimumSize(size);
         resize(size);
+        platform::AskForOneSize(this);
     } else {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QStyle>
 #include <QWidget>
 
-class QToolButton;
+class QAbstractButton;
 
 namespace ipblocks::ui {
 
@@ -12,7 +11,9 @@ namespace ipblocks::ui {
 // Wayland, Qt's decorations need an OpenGL (EGL) driver loaded only for them,
 // and offer a maximize button that a window of fixed size cannot honour. It
 // shows the window's icon and title, a minimize and a close button, and
-// moves the window when dragged.
+// moves the window when dragged. The buttons draw their glyphs in the
+// palette's button text colour, or black or white where that would be faint
+// (below WCAG's 3:1 for controls) on the bar, hovered or pressed.
 class TitleBar : public QWidget {
     Q_OBJECT
 
@@ -29,11 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* AddButton(const char* name, const QString& accessibleName,
-                           QStyle::StandardPixmap icon);
-
-    QToolButton* minimize_;
-    QToolButton* close_;
+    QAbstractButton* minimize_;
+    QAbstractButton* close_;
 };
 
 }  // namespace ipblocks::ui

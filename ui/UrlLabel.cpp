@@ -6,10 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <algorithm>
-#include <cmath>
 
 #include "Application.h"
+#include "Contrast.h"
 #include "Error.h"
 #include "Rules.h"
 #include "Shell.h"
@@ -36,20 +35,6 @@ public:
 private:
     TUrlLabel* Label() const { return static_cast<TUrlLabel*>(widget()); }
 };
-
-// WCAG's relative luminance and contrast ratio (1 to 21).
-double Luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // WCAG AA for normal text.
 constexpr double kReadableContrast = 4.5;

@@ -255,6 +255,9 @@ void TfmIpaddress::ApplyFonts() {
                      reinterpret_cast<WPARAM>(windowFont.get()), TRUE);
     }
     SendMessageW(Control(kUrlLabel1), WM_SETFONT, reinterpret_cast<WPARAM>(linkFont.get()), TRUE);
+    if (HWND line = BannerLine()) {
+        SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), TRUE);
+    }
     windowFont_ = std::move(windowFont);
     linkFont_ = std::move(linkFont);
 }
@@ -288,8 +291,13 @@ void TfmIpaddress::PlaceControls() {
     for (std::size_t i = 0; i < layout::kColumns.size(); ++i) {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, i, Scale(layout::kColumns[i].width));
     }
-    banner_.Move(Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
-                        layout::kWebBrowser.width, layout::kWebBrowser.height));
+    const RECT strip = Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
+                              layout::kWebBrowser.width, layout::kWebBrowser.height);
+    banner_.Move(strip);
+    if (HWND line = BannerLine()) {
+        SetWindowPos(line, nullptr, strip.left, strip.top, strip.right - strip.left,
+                     strip.bottom - strip.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 // The glyph strip drawn for the DPI: the larger one from 150 % on.
@@ -419,10 +427,26 @@ void TfmIpaddress::PaintBevel() {
 }
 
 void TfmIpaddress::FormCreate() {
+    // The user's choice: no browser is made, and the strip says so quietly,
+    // in the window's colours, as on Linux.
+    if (BannerTurnedOff()) {
+        ShowBannerLine(L"The banner is turned off.");
+        return;
+    }
     const RECT place = Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
                               layout::kWebBrowser.width, layout::kWebBrowser.height);
     if (!banner_.Create(Control(kPanel1), place)) return;  // no browser: the strip stays empty
     banner_.Navigate(Wide(layout::kBannerScheme) + Wide(makerHost_) + Wide(layout::kBannerPath));
+}
+
+void TfmIpaddress::ShowBannerLine(const std::wstring& text) {
+    HWND line = CreateWindowExW(0, L"STATIC", text.c_str(),
+                                WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0,
+                                0, 0, 0, Control(kPanel1),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBannerLine)),
+                                instance_, nullptr);
+    SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+    PlaceControls();
 }
 
 void TfmIpaddress::BitBtn1Click() {

@@ -25,6 +25,7 @@ public:
         kBitBtn1,
         kListView,
         kPanel1,
+        kBannerLine,  // in Panel1, where the banner is turned off
     };
 
     static constexpr const wchar_t* kClassName = L"TfmIpaddress";
@@ -65,6 +66,8 @@ private:
     void PlaceControls();
     void ApplyGlyph();
     void FormCreate();
+    void ShowBannerLine(const std::wstring& text);
+    [[nodiscard]] HWND BannerLine() const { return GetDlgItem(Control(kPanel1), kBannerLine); }
     LRESULT Notify(NMHDR& header);
     void ShowCopyMenu(POINT at);
     void PaintBevel();

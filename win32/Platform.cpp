@@ -14,6 +14,17 @@ Platform& System() {
     return platform;
 }
 
+bool BannerTurnedOff() {
+    // Set but empty, the variable is as if unset: its length is then 0 too.
+    wchar_t one[2];
+    if (GetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", one, 2) > 0) return true;
+    DWORD show = 1;
+    DWORD size = sizeof show;
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\ipblocks\\Banner", L"Show",
+                                        RRF_RT_REG_DWORD, nullptr, &show, &size);
+    return status == ERROR_SUCCESS && show == 0;
+}
+
 std::wstring TitleFromExecutable(std::wstring_view path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);

@@ -24,6 +24,11 @@ Platform& System();
 [[nodiscard]] std::wstring TitleFromExecutable(std::wstring_view path);
 [[nodiscard]] std::wstring ApplicationTitle();
 
+// Whether the user turned the banner off, as on Linux: IPBLOCKS_NO_BANNER
+// set to any non-empty value (read as NO_COLOR is), or the per-user setting
+// Show, a DWORD of 0, under HKEY_CURRENT_USER\Software\ipblocks\Banner.
+[[nodiscard]] bool BannerTurnedOff();
+
 // The standard error box: `message` (UTF-8) with a full stop where the rule
 // asks for one, the application's title, the stop icon and OK.
 void ShowErrorBox(HWND owner, std::string_view message);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program as a Wayland client of KWin (nested in an Xvfb), which puts
 # its own title bar on any window that asks for a decoration without saying
-# which kind. The window asks for none: it shows one title bar, its own, and
-# its surface is the client area plus that bar.
+# which kind, and offers maximize (Meta+PgUp) and resize for any window whose
+# maximum size is not its minimum. The window asks for no decoration: it
+# shows one title bar, its own, its surface is the client area plus that
+# bar, and it has that one size.
 # usage: kwin-program.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -13,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 # A copy: the installed one carries a file capability that containers refuse.
 cp "$kwin" "$work/kwin_wayland"
+source "$here/one-size.sh"
 
 cat >"$work/run.sh" <<INNER
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -42,5 +45,6 @@ if grep -qE 'zxdg_toplevel_decoration_v1@[0-9]+\.configure\(2\)' "$work/protocol
 fi
 grep -q 'set_window_geometry(0, 0, 548, 427)' "$work/protocol" ||
     fail "the surface is not 548x399 plus its 28-pixel title bar"
-[[ $failed -eq 0 ]] && echo "on KWin: no decoration asked for, one title bar, surface 548x427"
+one_size "$work/protocol" || failed=1
+[[ $failed -eq 0 ]] && echo "on KWin: no decoration asked for, one title bar, one size 548x427"
 exit $failed

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a display to open, the program says so in one line naming what it
-# tried, and exits with status 1 (not Qt's abort).
+# tried, and exits with status 1 (not Qt's abort); a platform plugin asked for
+# that is not there is named in the line instead.
 # usage: start-without-display.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -30,4 +31,14 @@ check "a display that is not there" \
 check "a Wayland socket that is not there" \
     "ipblocks: no display could be opened (DISPLAY is not set; WAYLAND_DISPLAY=wayland-79)" \
     -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-79 XDG_RUNTIME_DIR="$runtime"
+# A plugin asked for that is not there is named, not taken for a display.
+err=$(env -u QT_QPA_PLATFORM DISPLAY=:79 "$program" -platform bogus 2>&1 >/dev/null)
+status=$?
+if [[ $status -ne 1 || $err != "ipblocks: -platform bogus: no such Qt platform plugin (there are "*xcb*")" ]]; then
+    echo "FAIL: -platform bogus: status $status, said:"
+    echo "$err"
+    failed=1
+else
+    echo "ok: -platform bogus"
+fi
 exit $failed

@@ -2,13 +2,14 @@
 # The real program as a Wayland client of a headless Weston, with no X
 # display: it fetches its banner from its loopback server, names its desktop
 # entry as its app id, has a surface of the client area plus its own title
-# bar, and maps no OpenGL or EGL driver.
+# bar and that one size, and maps no OpenGL or EGL driver.
 # usage: wayland-program.sh PROGRAM HOST:PORT BANNER_SERVER
 set -euo pipefail
 program=$1 port=${2##*:} server=$3
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$here/one-size.sh"
 printf '<!doctype html><body style="background:#00c000">banner</body>\n' >"$work/portbanner.asp"
 python3 "$server" "$port" "$work" 2>"$work/requests" &
 server_pid=$!
@@ -30,7 +31,8 @@ grep -q 'GET /portbanner.asp' "$work/requests" || fail "the banner was not fetch
 grep -q 'set_app_id("org.ipblocks.ipblocks")' "$work/protocol" || fail "no app id naming the desktop entry"
 grep -q 'set_window_geometry(0, 0, 548, 427)' "$work/protocol" ||
     fail "the surface is not 548x399 plus its 28-pixel title bar"
+one_size "$work/protocol" || failed=1
 drivers=$(grep -oE '/[^ ]*(libEGL_[a-z]+|_dri|libgbm|libgallium|libLLVM)[^/ ]*\.so[^ ]*' "$work/maps" | sort -u || true)
 [[ -z $drivers ]] || fail "OpenGL or EGL drivers mapped: $drivers"
-[[ $failed -eq 0 ]] && echo "on Wayland: banner fetched, app id set, surface 548x427, no GL or EGL driver"
+[[ $failed -eq 0 ]] && echo "on Wayland: banner fetched, app id set, one size 548x427, no GL or EGL driver"
 exit $failed

@@ -34,25 +34,35 @@ private slots:
         QVERIFY(QDir(config_.path()).mkpath(QStringLiteral("ipblocks")));
     }
 
+    // IPBLOCKS_NO_BANNER as NO_COLOR is read: any value turns the banner off,
+    // "0" too; set but empty, it is as if unset.
     void theStripSaysWhyItHasNoPage_data() {
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<bool>("variable");
+        QTest::addColumn<bool>("variableSet");
+        QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QString>("line");
         const QString off = platform::WebBrowser::TurnedOffText();
         const QString missing = platform::WebBrowser::NotInstalledText();
-        QTest::newRow("no setting") << QByteArray() << false << missing;
-        QTest::newRow("shown by the setting")
-            << QByteArray("[Banner]\nShow=true\n") << false << missing;
-        QTest::newRow("turned off by the setting")
-            << QByteArray("[Banner]\nShow=false\n") << false << off;
-        QTest::newRow("turned off by the variable") << QByteArray() << true << off;
+        const QByteArray shown("[Banner]\nShow=true\n"), hidden("[Banner]\nShow=false\n");
+        QTest::newRow("no setting") << QByteArray() << false << QByteArray() << missing;
+        QTest::newRow("shown by the setting") << shown << false << QByteArray() << missing;
+        QTest::newRow("turned off by the setting") << hidden << false << QByteArray() << off;
+        QTest::newRow("turned off by the variable")
+            << QByteArray() << true << QByteArray("1") << off;
+        QTest::newRow("turned off by the variable set to 0")
+            << QByteArray() << true << QByteArray("0") << off;
         QTest::newRow("the variable wins over the setting")
-            << QByteArray("[Banner]\nShow=true\n") << true << off;
+            << shown << true << QByteArray("1") << off;
+        QTest::newRow("an empty variable turns nothing off")
+            << QByteArray() << true << QByteArray() << missing;
+        QTest::newRow("an empty variable leaves the setting")
+            << hidden << true << QByteArray() << off;
     }
 
     void theStripSaysWhyItHasNoPage() {
         QFETCH(QByteArray, settings);
-        QFETCH(bool, variable);
+        QFETCH(bool, variableSet);
+        QFETCH(QByteArray, variable);
         QFETCH(QString, line);
         QFile file(QDir(config_.path()).filePath(QStringLiteral("ipblocks/ipblocks.conf")));
         if (settings.isEmpty()) {
@@ -62,10 +72,12 @@ private slots:
             file.write(settings);
             file.close();
         }
-        if (variable)
-            qputenv("IPBLOCKS_NO_BANNER", "1");
-        else
+        if (variableSet) {
+            QVERIFY(qputenv("IPBLOCKS_NO_BANNER", variable));
+            QVERIFY(qEnvironmentVariableIsSet("IPBLOCKS_NO_BANNER"));
+        } else {
             qunsetenv("IPBLOCKS_NO_BANNER");
+        }
 
         ui::TfmIpaddress form(QStringLiteral("127.0.0.1:9"));
         auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));

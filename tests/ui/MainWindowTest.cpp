@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "IpAddress.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "Messages.h"
+#include "TitleBar.h"
 #include "UiTestSupport.h"
 #include "WebBrowser.h"
 
@@ -36,6 +38,31 @@ QList<QStringList> AllRows(const QTreeWidget* list) {
     QList<QStringList> rows;
     for (int row = 0; row < list->topLevelItemCount(); ++row) rows << RowTexts(list, row);
     return rows;
+}
+
+// WCAG's contrast ratio, from 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a button's glyph stands out in `image`: its most contrasting pixel
+// against the button's own background, read at its corner.
+double GlyphContrast(const QImage& image, const QRect& button) {
+    const QColor background = image.pixelColor(button.topLeft() + QPoint(1, 1));
+    double most = 1;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x)
+            most = std::max(most, Contrast(image.pixelColor(x, y), background));
+    }
+    return most;
 }
 
 // The window with its controls at hand.
@@ -491,15 +518,7 @@ private slots:
         const QColor drawn = label->palette().color(QPalette::WindowText);
         QApplication::setPalette(original);
 
-        const auto luminance = [](const QColor& c) {
-            const auto channel = [](double v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-                   0.0722 * channel(c.blueF());
-        };
-        const double a = luminance(drawn), b = luminance(window);
-        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        const double contrast = Contrast(drawn, window);
         QVERIFY2(
             contrast >= 4.5,
             qPrintable(
@@ -507,19 +526,94 @@ private slots:
         if (shown.isValid()) QCOMPARE(drawn, shown);
     }
 
+    void theTitleBarGlyphsStandOutInEveryPalette_data() {
+        QTest::addColumn<QColor>("bar");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x35, 0x35, 0x35) << QColor(Qt::white);
+        QTest::newRow("dark with a faint text colour")
+            << QColor(0x2B, 0x2B, 0x2B) << QColor(0x5A, 0x5A, 0x5A);
+    }
+
+    // Measured from what the bar draws, as each button is at rest, under
+    // the mouse and pressed: at least WCAG's 3:1 for a control's glyph.
+    void theTitleBarGlyphsStandOutInEveryPalette() {
+        QFETCH(QColor, bar);
+        QFETCH(QColor, text);
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Button, bar);
+        palette.setColor(QPalette::ButtonText, text);
+        window.setPalette(palette);
+        auto* titleBar = new ui::TitleBar(&window);
+        window.resize(548, 100);
+        titleBar->setGeometry(0, 0, 548, ui::TitleBar::kHeight);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const char* name : {"TitleBarMinimize", "TitleBarClose"}) {
+            auto* button = titleBar->findChild<QAbstractButton*>(QLatin1String(name));
+            QVERIFY(button);
+            const QRect place = button->geometry();
+            QCOMPARE(titleBar->grab().toImage().pixelColor(place.topLeft() + QPoint(1, 1)), bar);
+            const auto measure = [&](const char* state) {
+                const double contrast = GlyphContrast(titleBar->grab().toImage(), place);
+                QVERIFY2(contrast >= 3.0,
+                         qPrintable(QStringLiteral("%1, %2: %3:1")
+                                        .arg(QLatin1String(name), QLatin1String(state))
+                                        .arg(contrast, 0, 'f', 2)));
+            };
+            measure("at rest");
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+            QCoreApplication::sendEvent(button, &enter);
+            measure("under the mouse");
+            button->setDown(true);
+            measure("pressed");
+            button->setDown(false);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+        }
+    }
+
     void aFatalStartSaysWhatFailed_data() {
         QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QByteArray>("platformVariable");  // unset where empty
         QTest::addColumn<QByteArray>("said");
+        const QString noPlugin = QStringLiteral(
+            "This application failed to start because no Qt platform plugin could be "
+            "initialized. Reinstalling the application may fix this problem.\n\nAvailable "
+            "platform plugins are: offscreen, xcb, wayland.\n");
         QTest::newRow("no display")
-            << QStringLiteral(
-                   "This application failed to start because no Qt platform plugin could be "
-                   "initialized. Reinstalling the application may fix this problem.")
+            << noPlugin
+            << QStringList{QStringLiteral("could not connect to display :79"),
+                           QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" "
+                                          "even though it was found.")}
+            << QByteArray()
             << QByteArray(
                    "ipblocks: no display could be opened (DISPLAY=:79; "
                    "WAYLAND_DISPLAY is not set)");
+        QTest::newRow("no display where the variable asks for one")
+            << noPlugin << QStringList() << QByteArray("xcb")
+            << QByteArray(
+                   "ipblocks: no display could be opened (DISPLAY=:79; "
+                   "WAYLAND_DISPLAY is not set; QT_QPA_PLATFORM=xcb)");
+        const QStringList bogus = {
+            QStringLiteral("Could not find the Qt platform plugin \"bogus\" in \"\"")};
+        QTest::newRow("no such plugin, by the option")
+            << noPlugin << bogus << QByteArray()
+            << QByteArray(
+                   "ipblocks: -platform bogus: no such Qt platform plugin (there are offscreen, "
+                   "xcb, wayland)");
+        QTest::newRow("no such plugin, by the variable")
+            << noPlugin << bogus << QByteArray("bogus")
+            << QByteArray(
+                   "ipblocks: QT_QPA_PLATFORM=bogus: no such Qt platform plugin (there are "
+                   "offscreen, xcb, wayland)");
         QTest::newRow("anything else")
             << QStringLiteral(
                    "Cannot mix incompatible Qt library (6.9.0) with this library (6.4.2)")
+            << bogus << QByteArray()
             << QByteArray(
                    "ipblocks: Cannot mix incompatible Qt library (6.9.0) with this library "
                    "(6.4.2)");
@@ -527,6 +621,8 @@ private slots:
 
     void aFatalStartSaysWhatFailed() {
         QFETCH(QString, fatal);
+        QFETCH(QStringList, warnings);
+        QFETCH(QByteArray, platformVariable);
         QFETCH(QByteArray, said);
         // The variables named in the line, as the case wants them; put back
         // after.
@@ -538,7 +634,8 @@ private slots:
             qunsetenv(name);
         }
         qputenv("DISPLAY", ":79");
-        const QByteArray line = platform::StartupFailure(fatal);
+        if (!platformVariable.isEmpty()) qputenv("QT_QPA_PLATFORM", platformVariable);
+        const QByteArray line = platform::StartupFailure(fatal, warnings);
         for (const char* name : names) {
             if (saved[name]) {
                 qputenv(name, *saved[name]);

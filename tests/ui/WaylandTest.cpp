@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window as a Wayland client of Weston, which decorates nothing itself.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -39,7 +39,7 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), QRect(0, 0, 548, kTitleBar));
         QStringList buttons;
-        for (const QToolButton* button : bar->findChildren<QToolButton*>())
+        for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
             buttons << button->accessibleName();
         QCOMPARE(buttons, (QStringList{"Minimize", "Close"}));
         // The client area keeps the stored layout, below the title bar.
@@ -86,7 +86,7 @@ private slots:
         QPointer<ui::TfmIpaddress> alive(form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        auto* close = form->findChild<QToolButton*>(QStringLiteral("TitleBarClose"));
+        auto* close = form->findChild<QAbstractButton*>(QStringLiteral("TitleBarClose"));
         QVERIFY(close);
         close->click();
         QTRY_VERIFY(alive.isNull());
@@ -106,7 +106,7 @@ private slots:
             ->setText(QStringLiteral("10.0.0.1"));
         form->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
 
-        auto* minimize = form->findChild<QToolButton*>(QStringLiteral("TitleBarMinimize"));
+        auto* minimize = form->findChild<QAbstractButton*>(QStringLiteral("TitleBarMinimize"));
         QVERIFY(minimize);
         minimize->click();
         QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);

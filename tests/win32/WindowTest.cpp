@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -748,6 +749,69 @@ TEST(Banner, IsRequestedFromTheMakersHostAfterTheWindowShows) {
     EXPECT_NE(request.find("\r\nHost: " + host + "\r\n"), std::string::npos) << request;
     closesocket(server);
     WSACleanup();
+}
+
+// Turned off by the variable (any value but the empty one, as NO_COLOR is
+// read) or by the user's setting, as on Linux.
+TEST(Banner, IsTurnedOffByTheVariableOrTheUsersSetting) {
+    const struct {
+        const wchar_t* variable;  // unset where null
+        std::optional<DWORD> show;
+        bool off;
+        const char* what;
+    } cases[] = {
+        {nullptr, std::nullopt, false, "neither"},
+        {L"1", std::nullopt, true, "the variable"},
+        {L"0", std::nullopt, true, "the variable set to 0"},
+        {L"", std::nullopt, false, "the variable set but empty"},
+        {nullptr, 0, true, "Show set to 0"},
+        {nullptr, 1, false, "Show set to 1"},
+        {L"", 0, true, "an empty variable beside Show set to 0"},
+        {L"1", 1, true, "the variable beside Show set to 1"},
+    };
+    const wchar_t* const kKey = L"Software\\ipblocks\\Banner";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", c.variable));
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        if (c.show) {
+            RegSetValueExW(key, L"Show", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*c.show),
+                           sizeof(DWORD));
+        } else {
+            RegDeleteValueW(key, L"Show");
+        }
+        RegCloseKey(key);
+        EXPECT_EQ(BannerTurnedOff(), c.off) << c.what;
+    }
+    SetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", nullptr);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+// Turned off, the strip shows one quiet line across it, and no browser.
+TEST(Banner, TurnedOffTheStripSaysSoAndHoldsNoBrowser) {
+    ASSERT_TRUE(SetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", L"1"));
+    TfmIpaddress form(GetModuleHandleW(nullptr), "127.0.0.1:9");
+    form.Show(SW_SHOWNOACTIVATE);
+    Pump(form);
+    SetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", nullptr);
+
+    HWND panel = form.Control(TfmIpaddress::kPanel1);
+    HWND line = GetDlgItem(panel, TfmIpaddress::kBannerLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Utf8(TextOf(line)), "The banner is turned off.");
+    RECT place;
+    GetWindowRect(line, &place);
+    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&place), 2);
+    const auto scaled = [&form](int pixels) { return MulDiv(pixels, form.Dpi(), 96); };
+    EXPECT_EQ(place.left, scaled(layout::kWebBrowser.left));
+    EXPECT_EQ(place.top, scaled(layout::kWebBrowser.top));
+    EXPECT_EQ(place.right, scaled(layout::kWebBrowser.left + layout::kWebBrowser.width));
+    EXPECT_EQ(place.bottom, scaled(layout::kWebBrowser.top + layout::kWebBrowser.height));
+    // The strip's one child: no browser was made.
+    EXPECT_EQ(GetWindow(panel, GW_CHILD), line);
+    EXPECT_EQ(GetWindow(line, GW_HWNDNEXT), nullptr);
 }
 
 // What the banner's container answers the browser, with arguments made as
