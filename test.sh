@@ -54,13 +54,15 @@ echo "== Debian source package (of the last commit), built twice"
 in_loopback_world tests/package/debian-source-test.sh .
 passed=$((passed + 1))
 
-echo "== Debian source package in clean chroots of Debian 12, Debian 13 and unstable"
+echo "== Debian source package in clean chroots of Debian 12 and Debian 13"
 # As Debian's build daemons build it: nothing installed but the build
 # dependencies, no network; then the autopkgtests against what it made. The
 # Windows builds are compiled with Debian 13's MinGW-w64 too. The chroots are
 # made once from the machine's own mirror and kept (see the script).
+# Unstable, another quarter of an hour, is its own step:
+# IPBLOCKS_CHROOT_SUITES="bookworm trixie sid", or the script with "sid".
 chroot_skipped=0
-for suite in ${IPBLOCKS_CHROOT_SUITES-bookworm trixie sid}; do
+for suite in ${IPBLOCKS_CHROOT_SUITES-bookworm trixie}; do
     if [[ $(id -u) -ne 0 ]]; then
         echo "$suite: skipped, building in a chroot needs root"
         chroot_skipped=$((chroot_skipped + 1))
