@@ -68,10 +68,11 @@ unpack() {  # TARBALL ROOT
 recipe=1
 key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 control=$src/debian/control
+build_depends() { sed -n '/^Build-Depends/,/^[^ ]/p' "$control"; }
 
 # The build chroot: build-essential and the build dependencies, nothing else.
 aptopts=(--aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Retries "3"')
-build_tar=$cache/$suite-build-$(key "$control").tar
+build_tar=$cache/$suite-build-$(key <(build_depends)).tar
 if [[ ! -f $build_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-build-*.tar
@@ -143,7 +144,7 @@ extra=()
 if [[ $windows == --windows ]]; then
     extra=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest cmake ninja-build python3)
 fi
-test_tar=$cache/$suite-test-$(key "$control" "$src/debian/tests/control" <(echo "$test_needs ${extra[*]}")).tar
+test_tar=$cache/$suite-test-$(key <(build_depends) <(echo "$test_needs ${extra[*]}")).tar
 if [[ ! -f $test_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-test-*.tar
