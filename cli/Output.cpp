@@ -37,6 +37,10 @@ void Output::AppendDecimal(std::int32_t value) {
     AppendDigits(buffer_, value);
 }
 
+void Output::AppendDecimal(std::int64_t value) {
+    AppendDigits(buffer_, value);
+}
+
 bool Output::Flush() {
     Write(buffer_);
     buffer_.clear();

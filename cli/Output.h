@@ -23,6 +23,7 @@ public:
     // Plain decimal, with a "-" for negative values.
     void AppendDecimal(std::uint64_t value);
     void AppendDecimal(std::int32_t value);
+    void AppendDecimal(std::int64_t value);
     void AppendSpaces(std::size_t count) { buffer_.append(count, ' '); }
 
     // Writes out what is buffered; false when that, or an earlier write, failed.

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "BlockTable.h"
-#include "Formats.h"
 #include "LineReader.h"
 #include "Models.h"
+#include "Modes.h"
 #include "Output.h"
+#include "RecordWriter.h"
 
 namespace {
 
@@ -178,7 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(stream != nullptr);
         {
             ipblocks::cli::Output json(stream);
-            ipblocks::cli::WriteJson(json, line, ipblocks::ComputeBlocks(line));
+            ipblocks::cli::RecordWriter writer(json, ipblocks::cli::Format::Json);
+            ipblocks::cli::RowsProducer rows(false);
+            const auto outcome = ipblocks::ComputeBlocks(line);
+            writer.Write(rows.layout(), rows.Make(line, outcome));
             json.Flush();
         }
         std::fclose(stream);

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "Escape.h"
+#include "Options.h"
+#include "Output.h"
+#include "Record.h"
+
+namespace ipblocks::cli {
+
+// Writes records in one format, each as its layout says:
+// - JSON: one object a record on one line, {"input":…,"outcome":…, then the
+//   fields, then the items as an array} or {…,"outcome":"error","message":…};
+// - TSV: one line an item (or a record without items), the cells
+//   tab-separated, after the input where the layout says so; an error is a
+//   row "INPUT<tab>error<tab>MESSAGE" there, and no row elsewhere;
+// - table: for people, escaped for a terminal; errors are not written here.
+class RecordWriter {
+public:
+    RecordWriter(Output& out, Format format) : out_(out), format_(format) {}
+
+    void Write(const Layout& layout, const Record& record);
+
+private:
+    void WriteJson(const Layout& layout, const Record& record);
+    void WriteTsv(const Layout& layout, const Record& record);
+    void WriteTable(const Layout& layout, const Record& record);
+    void WriteColumns(const Layout& layout, const Record& record);
+    void WriteJsonValue(const Cell& cell);
+    void WriteCell(const Cell& cell, Escape format);
+    std::size_t Width(const Cell& cell);
+    Escape EscapeOf(std::string_view text, Escape format);
+
+    Output& out_;
+    Format format_;
+    std::size_t tablesWritten_ = 0;
+    // The escape last decided for a typed text: the nine rows show one
+    // prefix twenty-seven times.
+    std::string_view escapedText_;
+    Escape escapedFormat_ = Escape::None;
+    Escape escape_ = Escape::None;
+    std::size_t widthOf_ = 0;
+    const char* widthText_ = nullptr;
+    std::size_t widthSize_ = 0;
+};
+
+}  // namespace ipblocks::cli
