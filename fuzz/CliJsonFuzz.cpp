@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tool's line reading and JSON writing: arbitrary bytes as standard
-// input, split as the model splits them; every output line must parse as
-// JSON and give back its input (ill-formed UTF-8 as U+FFFD).
+// input, split as the model splits them; every output line of every mode
+// must parse as JSON and give back its input (ill-formed UTF-8 as U+FFFD).
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -167,32 +168,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> expected =
         ModelLines({reinterpret_cast<const char*>(data), size});
     ipblocks::cli::LineReader reader(fd, nullptr);
+    ipblocks::cli::Aggregator aggregator;
+    static ipblocks::cli::Membership membership = [] {
+        ipblocks::cli::Membership loaded;
+        std::string message;
+        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0", message));
+        return loaded;
+    }();
     std::string_view line;
     std::size_t count = 0;
     while (reader.Next(line)) {
         Check(count < expected.size() && line == expected[count]);
         ++count;
 
-        char* written = nullptr;
-        std::size_t length = 0;
-        std::FILE* stream = open_memstream(&written, &length);
-        Check(stream != nullptr);
-        {
-            ipblocks::cli::Output json(stream);
-            ipblocks::cli::RecordWriter writer(json, ipblocks::cli::Format::Json);
-            ipblocks::cli::RowsProducer rows(false);
-            const auto outcome = ipblocks::ComputeBlocks(line);
-            writer.Write(rows.layout(), rows.Make(line, outcome));
-            json.Flush();
+        using namespace ipblocks::cli;
+        const auto checkJson = [&](const Layout& layout, const Record& record) {
+            char* written = nullptr;
+            std::size_t length = 0;
+            std::FILE* stream = open_memstream(&written, &length);
+            Check(stream != nullptr);
+            {
+                Output json(stream);
+                RecordWriter writer(json, Format::Json);
+                writer.Write(layout, record);
+                json.Flush();
+            }
+            std::fclose(stream);
+            const std::string out(written, length);
+            std::free(written);
+            Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
+            std::u32string input;
+            Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));
+            if (!layout.outcome.empty()) Check(input == ipblocks::model::DecodeUtf8(line));
+        };
+        RowsProducer rows(false);
+        const auto outcome = ipblocks::ComputeBlocks(line);
+        checkJson(rows.layout(), rows.Make(line, outcome));
+        BlockProducer block;
+        checkJson(BlockProducer::layout(), block.Make(line));
+        RangeProducer range;
+        checkJson(RangeProducer::layout(), range.Make(line));
+        // Split a block into a few subnets: up to 16 of them.
+        if (const auto parsed = ipblocks::ParseCidrBlock(line);
+            std::holds_alternative<ipblocks::CidrBlock>(parsed)) {
+            const auto& cidr = std::get<ipblocks::CidrBlock>(parsed);
+            SplitProducer split(
+                std::min(cidr.address.Bits(), cidr.prefixLength + static_cast<int>(size % 5)));
+            checkJson(SplitProducer::layout(), split.Make(line));
         }
-        std::fclose(stream);
-        const std::string out(written, length);
-        std::free(written);
-        Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
-        std::u32string input;
-        Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));
-        Check(input == ipblocks::model::DecodeUtf8(line));
+        checkJson(Membership::layout(), membership.Make(line));
+        std::string message;
+        aggregator.Add(line, message);
     }
     Check(count == expected.size());
+    // The union: one block a record, each written as its network.
+    aggregator.Finish([&](const ipblocks::cli::Record& record) {
+        Check(record.fields.size() == 3);
+        const auto parsed = ipblocks::ParseCidrBlock(record.fields[0].text);
+        Check(std::holds_alternative<ipblocks::CidrBlock>(parsed));
+        const auto& block = std::get<ipblocks::CidrBlock>(parsed);
+        Check(ipblocks::NetworkAddress(block) == block.address);
+    });
     return 0;
 }
