@@ -61,13 +61,30 @@ std::size_t RecordWriter::Width(const Cell& cell) {
     return 0;
 }
 
+void RecordWriter::PrepareKeys(const Layout& layout) {
+    if (keysOf_ == &layout) return;
+    keysOf_ = &layout;
+    const auto keys = [](std::span<const Column> columns, std::vector<std::string>& into) {
+        into.clear();
+        for (const Column& column : columns)
+            into.push_back(",\"" + std::string(column.name) + "\":");
+    };
+    keys(layout.fields, fieldKeys_);
+    keys(layout.itemColumns, itemKeys_);
+}
+
 void RecordWriter::WriteCell(const Cell& cell, Escape format) {
     switch (cell.kind) {
         case Cell::Kind::Absent:
             return;
         case Cell::Kind::Text:
         case Cell::Kind::TextAndNumber:
-            WriteEscaped(out_, cell.text, cell.typed ? EscapeOf(cell.text, format) : Escape::None);
+            if (const Escape escape = cell.typed ? EscapeOf(cell.text, format) : Escape::None;
+                escape == Escape::None) {
+                out_.Append(cell.text);
+            } else {
+                WriteEscaped(out_, cell.text, escape);
+            }
             if (cell.kind == Cell::Kind::TextAndNumber) out_.AppendDecimal(cell.number);
             return;
         case Cell::Kind::Number:
@@ -140,10 +157,21 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
         }
     }
     if (record.outcome == Record::Outcome::Answer) {
+        PrepareKeys(layout);
+        // The same as member(), from keys made once.
+        const auto key = [&](const std::string& text) {
+            if (first) {
+                out_.Append('{');
+                out_.Append(std::string_view(text).substr(1));
+            } else {
+                out_.Append(text);
+            }
+            first = false;
+        };
         for (std::size_t i = 0; i < layout.fields.size(); ++i) {
             const Cell& cell = record.fields[i];
             if (!Shows(layout.fields[i], kInJson) || cell.kind == Cell::Kind::Absent) continue;
-            member(layout.fields[i].name);
+            key(fieldKeys_[i]);
             WriteJsonValue(cell);
         }
         if (!layout.listName.empty()) {
@@ -162,10 +190,13 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     if (!Shows(columns[c], kInJson) || cells[c].kind == Cell::Kind::Absent)
                         continue;
-                    out_.Append(firstCell ? "{\"" : ",\"");
+                    if (firstCell) {
+                        out_.Append('{');
+                        out_.Append(std::string_view(itemKeys_[c]).substr(1));
+                    } else {
+                        out_.Append(itemKeys_[c]);
+                    }
                     firstCell = false;
-                    out_.Append(columns[c].name);
-                    out_.Append("\":");
                     WriteJsonValue(cells[c]);
                 }
                 out_.Append(firstCell ? "{}" : "}");

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Escape.h"
 #include "Options.h"
@@ -33,6 +35,7 @@ private:
     void WriteCell(const Cell& cell, Escape format);
     std::size_t Width(const Cell& cell);
     Escape EscapeOf(std::string_view text, Escape format);
+    void PrepareKeys(const Layout& layout);
 
     Output& out_;
     Format format_;
@@ -45,6 +48,9 @@ private:
     std::size_t widthOf_ = 0;
     const char* widthText_ = nullptr;
     std::size_t widthSize_ = 0;
+    // ',"name":' for each field and item column of the layout last written.
+    const Layout* keysOf_ = nullptr;
+    std::vector<std::string> fieldKeys_, itemKeys_;
 };
 
 }  // namespace ipblocks::cli
