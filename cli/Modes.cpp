@@ -34,6 +34,12 @@ bool Touches(const IpAddress& last, const IpAddress& first) {
 
 }  // namespace
 
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (std::string_view part : parts) joined += part;
+    return joined;
+}
+
 std::string MessageOf(const ConversionError& error) {
     const std::string_view field = error.Field;
     if (field.size() <= kLongestShownField) return error.Message();
@@ -201,7 +207,7 @@ Record BlockProducer::Make(std::string_view input) {
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
     const CidrBlock& block = std::get<CidrBlock>(parsed);
     if (!zone.empty() && !block.address.v6)
-        return fail("a zone id ('%" + std::string(zone) + "') goes with an IPv6 address only");
+        return fail(Join({"a zone id ('%", zone, "') goes with an IPv6 address only"}));
 
     const BlockFacts facts = DescribeBlock(block);
     network_.Set(facts.network, zone);
@@ -209,7 +215,7 @@ Record BlockProducer::Make(std::string_view input) {
     WriteCidr(block, cidr.data());
     cidrText_.assign(cidr.data());
     if (!zone.empty()) {
-        cidrText_.insert(cidrText_.find('/'), "%" + std::string(zone));
+        cidrText_.insert(cidrText_.find('/'), Join({"%", zone}));
     }
     mask_.Set(facts.mask);
     if (facts.wildcard) wildcard_.Set(*facts.wildcard);
@@ -296,7 +302,7 @@ Record SplitProducer::Make(std::string_view input) {
     const auto parsed = ParseCidrBlock(input);
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
     const CidrBlock& block = std::get<CidrBlock>(parsed);
-    const std::string length = "/" + std::to_string(prefixLength_);
+    const std::string length = Join({"/", std::to_string(prefixLength_)});
     if (prefixLength_ > block.address.Bits()) {
         return fail(length + " is longer than " + (block.address.v6 ? "IPv6" : "IPv4") +
                     " allows (" + std::to_string(block.address.Bits()) + ")");
@@ -365,7 +371,7 @@ bool Aggregator::Add(std::string_view text, std::string& message) {
     } else if (const auto address = ParseIpAddress(text)) {
         first = last = *address;
     } else {
-        message = "'" + std::string(text.substr(0, 64)) + (text.size() > 64 ? "..." : "") +
+        message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
                   "' is not an address, block or range";
         return false;
     }
@@ -455,7 +461,7 @@ bool Membership::Add(std::string_view text, std::string& message) {
     if (text.find_first_of("/ \t") == std::string_view::npos) {
         const auto address = ParseIpAddress(text);
         if (!address) {
-            message = "'" + std::string(text.substr(0, 64)) + "' is not an address or block";
+            message = Join({"'", text.substr(0, 64), "' is not an address or block"});
             return false;
         }
         block = {*address, address->Bits()};
@@ -478,7 +484,7 @@ bool Membership::Load(std::string_view list, std::string& message) {
         const std::string path(list.substr(1));
         std::FILE* file = std::fopen(path.c_str(), "rb");
         if (!file) {
-            message = "cannot read '" + path + "': " + std::strerror(errno);
+            message = Join({"cannot read '", path, "': ", std::strerror(errno)});
             return false;
         }
         std::string text;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "Record.h"
 
 namespace ipblocks::cli {
+
+// The parts one after the other. Built with operator+, a text that starts with
+// a literal trips MinGW GCC 12's -Wrestrict when inlined (a false alarm).
+[[nodiscard]] std::string Join(std::initializer_list<std::string_view> parts);
 
 // The conversion error's message. A field longer than anyone reads (a
 // whole file on one line, say) is shown by its first kLongestShownField

@@ -145,8 +145,8 @@ private:
             } else if (std::holds_alternative<AddressRange>(ParseRange(text))) {
                 SayError(origin, Quote(text) + " is a range: --range answers it.");
             } else if (const auto address = ParseIpAddress(text); address && address->v6) {
-                SayError(origin, Quote(text) + " is an IPv6 address: --block answers it as '" +
-                                     std::string(text) + "/128'.");
+                SayError(origin, Join({Quote(text), " is an IPv6 address: --block answers it as '",
+                                       text, "/128'."}));
             }
         }
     }
@@ -164,7 +164,7 @@ private:
         }
     }
 
-    static std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+    static std::string Quote(std::string_view text) { return Join({"'", text, "'"}); }
 
     void SayError(Origin origin, const std::string& message) {
         // What went to standard output comes first where both streams
@@ -211,10 +211,10 @@ std::vector<std::pair<std::string, std::size_t>> JoinedTexts(const Options& opti
         if (options.mode == Mode::Block && text != "-" && i + 1 < args.size() &&
             text.find('/') == std::string::npos && ParseIpAddress(text)) {
             const auto mask = ParseIpAddress(args[i + 1]);
-            if (mask && !mask->v6) text += " " + std::string(args[++i]);
+            if (mask && !mask->v6) text = Join({text, " ", args[++i]});
         } else if (options.mode == Mode::Range && text != "-" && i + 2 < args.size() &&
                    args[i + 1] == "-") {
-            text += " - " + std::string(args[i + 2]);
+            text = Join({text, " - ", args[i + 2]});
             i += 2;
         }
         texts.emplace_back(std::move(text), number);
