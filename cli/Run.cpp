@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,7 +140,11 @@ private:
             if (options_.format != Format::Json) SayError(origin, WithFullStop(record.message));
         }
         // The rows are IPv4's alone: name the mode that answers what they cannot.
-        if (text.find_first_of("/-: \t") != std::string_view::npos) {
+        // (A loop: find_first_of calls memchr on the set for every byte.)
+        const auto marks = [](char c) {
+            return c == '/' || c == '-' || c == ':' || c == ' ' || c == '\t';
+        };
+        if (std::any_of(text.begin(), text.end(), marks)) {
             if (std::holds_alternative<CidrBlock>(ParseCidrBlock(text))) {
                 SayError(origin, Quote(text) + " is a block: --block answers it.");
             } else if (std::holds_alternative<AddressRange>(ParseRange(text))) {
