@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace ipblocks::cli {
@@ -17,8 +18,11 @@ namespace ipblocks::cli {
 // failed() says so, with the errno of that write in error().
 class Output {
 public:
+    // The buffer is not cleared: a page of it is touched only when written,
+    // and a run on one address writes less than one. Plain operator new, not
+    // new[]: the tool's own runtime (StandaloneRuntime.cpp) has only that.
     explicit Output(std::FILE* stream)
-        : stream_(stream), buffer_(std::make_unique<char[]>(kCapacity)) {}
+        : stream_(stream), buffer_(static_cast<char*>(::operator new(kCapacity))) {}
 
     // Appending is most of the tool's work in bulk: the common case is a copy
     // into room that is there.
@@ -33,7 +37,7 @@ public:
     }
     void Append(char c) {
         if (size_ == kCapacity) Flush();
-        buffer_[size_++] = c;
+        buffer_.get()[size_++] = c;
     }
     // Plain decimal, with a "-" for negative values.
     void AppendDecimal(std::uint64_t value);
@@ -87,7 +91,10 @@ private:
     void Write(std::string_view bytes);
 
     std::FILE* stream_;
-    std::unique_ptr<char[]> buffer_;
+    struct Release {
+        void operator()(char* buffer) const { ::operator delete(buffer, kCapacity); }
+    };
+    std::unique_ptr<char, Release> buffer_;
     std::size_t size_ = 0;
     int error_ = 0;
 };
