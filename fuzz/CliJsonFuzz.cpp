@@ -158,6 +158,49 @@ std::vector<std::string> ModelLines(std::string_view input) {
     return lines;
 }
 
+// Every mode's records for one input, written as JSON into one stream (an
+// Output a line would cost more than the line), then read back line by line:
+// each must parse and give back the input it was written for.
+class JsonLines {
+public:
+    JsonLines()
+        : stream_(open_memstream(&written_, &length_)),
+          out_(stream_),
+          writer_(out_, ipblocks::cli::Format::Json) {
+        ::Check(stream_ != nullptr);
+    }
+
+    void Write(const ipblocks::cli::Layout& layout, const ipblocks::cli::Record& record) {
+        writer_.Write(layout, record);
+        inputs_.emplace_back(!layout.outcome.empty(), std::string(record.input));
+    }
+
+    void Check() {
+        out_.Flush();
+        std::fclose(stream_);
+        const std::string out(written_, length_);
+        std::free(written_);
+        std::size_t start = 0;
+        for (const auto& [hasInput, line] : inputs_) {
+            const std::size_t end = out.find('\n', start);
+            ::Check(end != std::string::npos);
+            std::u32string input;
+            ::Check(Json(std::string_view(out).substr(start, end - start)).ParseDocument(&input));
+            if (hasInput) ::Check(input == ipblocks::model::DecodeUtf8(line));
+            start = end + 1;
+        }
+        ::Check(start == out.size());
+    }
+
+private:
+    char* written_ = nullptr;
+    std::size_t length_ = 0;
+    std::FILE* stream_;
+    ipblocks::cli::Output out_;
+    ipblocks::cli::RecordWriter writer_;
+    std::vector<std::pair<bool, std::string>> inputs_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -169,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ModelLines({reinterpret_cast<const char*>(data), size});
     ipblocks::cli::LineReader reader(fd, nullptr);
     ipblocks::cli::Aggregator aggregator;
+    JsonLines json;
     static ipblocks::cli::Membership membership = [] {
         ipblocks::cli::Membership loaded;
         std::string message;
@@ -182,45 +226,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++count;
 
         using namespace ipblocks::cli;
-        const auto checkJson = [&](const Layout& layout, const Record& record) {
-            char* written = nullptr;
-            std::size_t length = 0;
-            std::FILE* stream = open_memstream(&written, &length);
-            Check(stream != nullptr);
-            {
-                Output json(stream);
-                RecordWriter writer(json, Format::Json);
-                writer.Write(layout, record);
-                json.Flush();
-            }
-            std::fclose(stream);
-            const std::string out(written, length);
-            std::free(written);
-            Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
-            std::u32string input;
-            Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));
-            if (!layout.outcome.empty()) Check(input == ipblocks::model::DecodeUtf8(line));
-        };
         RowsProducer rows(false);
         const auto outcome = ipblocks::ComputeBlocks(line);
-        checkJson(rows.layout(), rows.Make(line, outcome));
+        json.Write(rows.layout(), rows.Make(line, outcome));
         BlockProducer block;
-        checkJson(BlockProducer::layout(), block.Make(line));
+        json.Write(BlockProducer::layout(), block.Make(line));
         RangeProducer range;
-        checkJson(RangeProducer::layout(), range.Make(line));
+        json.Write(RangeProducer::layout(), range.Make(line));
         // Split a block into a few subnets: up to 16 of them.
         if (const auto parsed = ipblocks::ParseCidrBlock(line);
             std::holds_alternative<ipblocks::CidrBlock>(parsed)) {
             const auto& cidr = std::get<ipblocks::CidrBlock>(parsed);
             SplitProducer split(
                 std::min(cidr.address.Bits(), cidr.prefixLength + static_cast<int>(size % 5)));
-            checkJson(SplitProducer::layout(), split.Make(line));
+            json.Write(SplitProducer::layout(), split.Make(line));
         }
-        checkJson(Membership::layout(), membership.Make(line));
+        json.Write(Membership::layout(), membership.Make(line));
         std::string message;
         aggregator.Add(line, message);
     }
     Check(count == expected.size());
+    json.Check();
     // The union: one block a record, each written as its network.
     aggregator.Finish([&](const ipblocks::cli::Record& record) {
         Check(record.fields.size() == 3);
