@@ -92,7 +92,7 @@ private:
 
     std::FILE* stream_;
     struct Release {
-        void operator()(char* buffer) const { ::operator delete(buffer, kCapacity); }
+        void operator()(char* buffer) const { ::operator delete(buffer); }
     };
     std::unique_ptr<char, Release> buffer_;
     std::size_t size_ = 0;
