@@ -77,20 +77,53 @@ U128 MaskOf(int bits, int prefixLength) {
     return {all.high & ~host.high, all.low & ~host.low};
 }
 
-// 2^n in decimal, for n from 0 to 128.
-std::string DecimalPowerOfTwo(int n) {
-    std::string digits = "1";  // least significant first
-    for (int i = 0; i < n; ++i) {
+// 2^n in decimal for n from 0 to 128, each least significant digit first,
+// made once by the compiler: --block describes millions of blocks.
+struct DecimalDigits {
+    std::array<char, 40> digits{};  // 2^128 has 39
+    std::size_t size = 0;
+};
+constexpr std::array<DecimalDigits, 129> MakePowersOfTwo() {
+    std::array<DecimalDigits, 129> powers{};
+    powers[0].digits[0] = '1';
+    powers[0].size = 1;
+    for (std::size_t n = 1; n < powers.size(); ++n) {
+        DecimalDigits next = powers[n - 1];
         int carry = 0;
-        for (char& digit : digits) {
-            const int doubled = (digit - '0') * 2 + carry;
-            digit = static_cast<char>('0' + doubled % 10);
+        for (std::size_t i = 0; i < next.size; ++i) {
+            const int doubled = (next.digits[i] - '0') * 2 + carry;
+            next.digits[i] = static_cast<char>('0' + doubled % 10);
             carry = doubled / 10;
         }
-        if (carry) digits += static_cast<char>('0' + carry);
+        if (carry) next.digits[next.size++] = static_cast<char>('0' + carry);
+        powers[n] = next;
     }
-    return {digits.rbegin(), digits.rend()};
+    return powers;
 }
+constexpr std::array<DecimalDigits, 129> kPowersOfTwo = MakePowersOfTwo();
+
+std::string DecimalPowerOfTwo(int n) {
+    const DecimalDigits& power = kPowersOfTwo[static_cast<std::size_t>(n)];
+    return {power.digits.rbegin() + static_cast<std::ptrdiff_t>(power.digits.size() - power.size),
+            power.digits.rend()};
+}
+
+// Each octet's decimal text, for writing IPv4 addresses without dividing.
+struct OctetText {
+    std::array<char, 3> digits{};
+    std::size_t size = 0;
+};
+constexpr std::array<OctetText, 256> MakeOctets() {
+    std::array<OctetText, 256> octets{};
+    for (unsigned value = 0; value < 256; ++value) {
+        OctetText& text = octets[value];
+        if (value >= 100) text.digits[text.size++] = static_cast<char>('0' + value / 100);
+        if (value >= 10) text.digits[text.size++] = static_cast<char>('0' + value / 10 % 10);
+        text.digits[text.size++] = static_cast<char>('0' + value % 10);
+    }
+    return octets;
+}
+constexpr std::array<OctetText, 256> kOctets = MakeOctets();
 
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -160,10 +193,9 @@ std::size_t WriteIpAddress(const IpAddress& address, char* text) {
         // through vfprintf: four octets are quicker done by hand.
         char* end = text;
         for (int shift = 24; shift >= 0; shift -= 8) {
-            const auto octet = static_cast<unsigned>((address.low >> shift) & 0xFF);
-            if (octet >= 100) *end++ = static_cast<char>('0' + octet / 100);
-            if (octet >= 10) *end++ = static_cast<char>('0' + octet / 10 % 10);
-            *end++ = static_cast<char>('0' + octet % 10);
+            const OctetText& octet = kOctets[(address.low >> shift) & 0xFF];
+            std::memcpy(end, octet.digits.data(), 3);  // the text has room to spare
+            end += octet.size;
             if (shift > 0) *end++ = '.';
         }
         *end = '\0';
