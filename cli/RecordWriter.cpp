@@ -67,7 +67,7 @@ void RecordWriter::PrepareKeys(const Layout& layout) {
     const auto keys = [](std::span<const Column> columns, std::vector<std::string>& into) {
         into.clear();
         for (const Column& column : columns)
-            into.push_back(",\"" + std::string(column.name) + "\":");
+            into.push_back(",\"" + std::string(column.name) + "\":\"");
     };
     keys(layout.fields, fieldKeys_);
     keys(layout.itemColumns, itemKeys_);
@@ -94,6 +94,28 @@ void RecordWriter::WriteCell(const Cell& cell, Escape format) {
             out_.Append(cell.number != 0 ? "yes" : "no");
             return;
     }
+}
+
+void RecordWriter::WriteMember(std::string_view key, bool first, const Cell& cell) {
+    if (first) {
+        out_.Append('{');
+        key.remove_prefix(1);  // the comma
+    }
+    if (cell.kind != Cell::Kind::Text && cell.kind != Cell::Kind::TextAndNumber) {
+        key.remove_suffix(1);  // the opening quote
+        out_.Append(key);
+        WriteJsonValue(cell);
+        return;
+    }
+    out_.Append(key);
+    if (const Escape escape = cell.typed ? EscapeOf(cell.text, Escape::Json) : Escape::None;
+        escape == Escape::None) {
+        out_.Append(cell.text);
+    } else {
+        WriteEscaped(out_, cell.text, escape);
+    }
+    if (cell.kind == Cell::Kind::TextAndNumber) out_.AppendDecimal(cell.number);
+    out_.Append('"');
 }
 
 void RecordWriter::WriteJsonValue(const Cell& cell) {
@@ -158,21 +180,11 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
     }
     if (record.outcome == Record::Outcome::Answer) {
         PrepareKeys(layout);
-        // The same as member(), from keys made once.
-        const auto key = [&](const std::string& text) {
-            if (first) {
-                out_.Append('{');
-                out_.Append(std::string_view(text).substr(1));
-            } else {
-                out_.Append(text);
-            }
-            first = false;
-        };
         for (std::size_t i = 0; i < layout.fields.size(); ++i) {
             const Cell& cell = record.fields[i];
             if (!Shows(layout.fields[i], kInJson) || cell.kind == Cell::Kind::Absent) continue;
-            key(fieldKeys_[i]);
-            WriteJsonValue(cell);
+            WriteMember(fieldKeys_[i], first, cell);
+            first = false;
         }
         if (!layout.listName.empty()) {
             member(layout.listName);
@@ -190,14 +202,8 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     if (!Shows(columns[c], kInJson) || cells[c].kind == Cell::Kind::Absent)
                         continue;
-                    if (firstCell) {
-                        out_.Append('{');
-                        out_.Append(std::string_view(itemKeys_[c]).substr(1));
-                    } else {
-                        out_.Append(itemKeys_[c]);
-                    }
+                    WriteMember(itemKeys_[c], firstCell, cells[c]);
                     firstCell = false;
-                    WriteJsonValue(cells[c]);
                 }
                 out_.Append(firstCell ? "{}" : "}");
             }

@@ -32,6 +32,10 @@ private:
     void WriteTable(const Layout& layout, const Record& record);
     void WriteColumns(const Layout& layout, const Record& record);
     void WriteJsonValue(const Cell& cell);
+    // ',"name":' and the cell's value; `key` ends with a string's opening
+    // quote, left out for other values, and its comma is a brace for the
+    // first member.
+    void WriteMember(std::string_view key, bool first, const Cell& cell);
     void WriteCell(const Cell& cell, Escape format);
     std::size_t Width(const Cell& cell);
     Escape EscapeOf(std::string_view text, Escape format);
@@ -48,7 +52,7 @@ private:
     std::size_t widthOf_ = 0;
     const char* widthText_ = nullptr;
     std::size_t widthSize_ = 0;
-    // ',"name":' for each field and item column of the layout last written.
+    // ',"name":"' for each field and item column of the layout last written.
     const Layout* keysOf_ = nullptr;
     std::vector<std::string> fieldKeys_, itemKeys_;
 };
