@@ -2,6 +2,7 @@
 #include "Modes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
