@@ -60,17 +60,20 @@ public:
     // Writes out what is buffered; false when that, or an earlier write, failed.
     bool Flush();
 
-    [[nodiscard]] bool failed() const { return error_ != 0; }
-    [[nodiscard]] int error() const { return error_; }
+    // Room for `size` bytes (below kThreshold) at the end of what is
+    // buffered, filled by the caller through a pointer of its own and handed
+    // back with Commit(end). Stores through a char* may alias any member, so
+    // a writer that appends piece by piece reloads them after each piece;
+    // one that fills reserved room does not.
+    [[nodiscard]] char* Reserve(std::size_t size) {
+        if (kCapacity - size_ < size) Flush();
+        return buffer_.get() + size_;
+    }
+    void Commit(const char* end) {
+        size_ = static_cast<std::size_t>(end - buffer_.get());
+        if (size_ >= kThreshold) Flush();
+    }
 
-    static constexpr std::size_t kThreshold = 64 * 1024;
-
-private:
-    // Room for a threshold's worth and the longest piece appended after it.
-    static constexpr std::size_t kCapacity = 2 * kThreshold;
-
-    void AppendLong(std::string_view text);
-    void AppendDecimalSlowly(std::int64_t value);
     // memcpy for the short texts that are most of the output, without a call:
     // two overlapping fixed-size copies, which stay within both ends.
     [[gnu::always_inline]] static void Copy(char* to, const char* from, std::size_t size) {
@@ -88,6 +91,18 @@ private:
             std::memcpy(to, from, size);
         }
     }
+
+    [[nodiscard]] bool failed() const { return error_ != 0; }
+    [[nodiscard]] int error() const { return error_; }
+
+    static constexpr std::size_t kThreshold = 64 * 1024;
+
+private:
+    // Room for a threshold's worth and the longest piece appended after it.
+    static constexpr std::size_t kCapacity = 2 * kThreshold;
+
+    void AppendLong(std::string_view text);
+    void AppendDecimalSlowly(std::int64_t value);
     void Write(std::string_view bytes);
 
     std::FILE* stream_;

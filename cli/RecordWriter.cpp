@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace ipblocks::cli {
 
@@ -24,7 +25,70 @@ bool Shows(const Column& column, unsigned where) {
     return (column.shown & where) != 0;
 }
 
+[[gnu::always_inline]] inline char* Put(char* to, std::string_view text) {
+    Output::Copy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+// Decimal digits; 20 bytes at most.
+[[gnu::always_inline]] inline char* PutDecimal(char* to, std::int64_t value) {
+    if (value >= 0 && value < 1000) {
+        const auto v = static_cast<unsigned>(value);
+        if (v >= 100) *to++ = static_cast<char>('0' + v / 100);
+        if (v >= 10) *to++ = static_cast<char>('0' + v / 10 % 10);
+        *to++ = static_cast<char>('0' + v % 10);
+        return to;
+    }
+    return std::to_chars(to, to + 20, value).ptr;
+}
+
 }  // namespace
+
+bool RecordWriter::WriteJsonObjectAtOnce(std::span<const Column> columns,
+                                         std::span<const std::string> keys, const Cell* cells) {
+    // The room it takes, when no cell needs escaping.
+    std::size_t room = 2;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Cell& cell = cells[c];
+        if (!Shows(columns[c], kInJson) || cell.kind == Cell::Kind::Absent) continue;
+        if (cell.typed && EscapeOf(cell.text, Escape::Json) != Escape::None) return false;
+        room += keys[c].size() + cell.text.size() + 24;
+    }
+    if (room >= Output::kThreshold) return false;
+    char* to = out_.Reserve(room);
+    bool first = true;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Cell& cell = cells[c];
+        if (!Shows(columns[c], kInJson) || cell.kind == Cell::Kind::Absent) continue;
+        std::string_view key = keys[c];
+        if (first) {
+            *to++ = '{';
+            key.remove_prefix(1);
+        }
+        first = false;
+        switch (cell.kind) {
+            case Cell::Kind::Text:
+            case Cell::Kind::TextAndNumber:
+                to = Put(to, key);
+                to = Put(to, cell.text);
+                if (cell.kind == Cell::Kind::TextAndNumber) to = PutDecimal(to, cell.number);
+                *to++ = '"';
+                break;
+            case Cell::Kind::Number:
+                to = Put(to, key.substr(0, key.size() - 1));
+                to = PutDecimal(to, cell.number);
+                break;
+            default:
+                to = Put(to, key.substr(0, key.size() - 1));
+                to = cell.number != 0 ? Put(to, std::string_view("true", 4))
+                                      : Put(to, std::string_view("false", 5));
+        }
+    }
+    if (first) *to++ = '{';
+    *to++ = '}';
+    out_.Commit(to);
+    return true;
+}
 
 Escape RecordWriter::EscapeOf(std::string_view text, Escape format) {
     if (text.data() != escapedText_.data() || text.size() != escapedText_.size() ||
@@ -198,6 +262,7 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
                     WriteJsonValue(cells[0]);
                     continue;
                 }
+                if (WriteJsonObjectAtOnce(columns, itemKeys_, cells.data())) continue;
                 bool firstCell = true;
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     if (!Shows(columns[c], kInJson) || cells[c].kind == Cell::Kind::Absent)

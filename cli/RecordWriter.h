@@ -36,6 +36,10 @@ private:
     // quote, left out for other values, and its comma is a brace for the
     // first member.
     void WriteMember(std::string_view key, bool first, const Cell& cell);
+    // An item's object written into reserved room in one go, when none of
+    // its cells needs escaping; false, with nothing written, otherwise.
+    bool WriteJsonObjectAtOnce(std::span<const Column> columns, std::span<const std::string> keys,
+                               const Cell* cells);
     void WriteCell(const Cell& cell, Escape format);
     std::size_t Width(const Cell& cell);
     Escape EscapeOf(std::string_view text, Escape format);
