@@ -44,8 +44,9 @@ bool Shows(const Column& column, unsigned where) {
 
 }  // namespace
 
-bool RecordWriter::WriteJsonObjectAtOnce(std::span<const Column> columns,
-                                         std::span<const std::string> keys, const Cell* cells) {
+bool RecordWriter::WriteJsonAtOnce(std::span<const Column> columns,
+                                   std::span<const std::string> keys, const Cell* cells,
+                                   bool& first, bool closeObject) {
     // The room it takes, when no cell needs escaping.
     std::size_t room = 2;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -56,7 +57,6 @@ bool RecordWriter::WriteJsonObjectAtOnce(std::span<const Column> columns,
     }
     if (room >= Output::kThreshold) return false;
     char* to = out_.Reserve(room);
-    bool first = true;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Cell& cell = cells[c];
         if (!Shows(columns[c], kInJson) || cell.kind == Cell::Kind::Absent) continue;
@@ -84,8 +84,10 @@ bool RecordWriter::WriteJsonObjectAtOnce(std::span<const Column> columns,
                                       : Put(to, std::string_view("false", 5));
         }
     }
-    if (first) *to++ = '{';
-    *to++ = '}';
+    if (closeObject) {
+        if (first) *to++ = '{';
+        *to++ = '}';
+    }
     out_.Commit(to);
     return true;
 }
@@ -244,7 +246,9 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
     }
     if (record.outcome == Record::Outcome::Answer) {
         PrepareKeys(layout);
-        for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const bool written =
+            WriteJsonAtOnce(layout.fields, fieldKeys_, record.fields.data(), first, false);
+        for (std::size_t i = 0; i < layout.fields.size() && !written; ++i) {
             const Cell& cell = record.fields[i];
             if (!Shows(layout.fields[i], kInJson) || cell.kind == Cell::Kind::Absent) continue;
             WriteMember(fieldKeys_[i], first, cell);
@@ -262,7 +266,8 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
                     WriteJsonValue(cells[0]);
                     continue;
                 }
-                if (WriteJsonObjectAtOnce(columns, itemKeys_, cells.data())) continue;
+                if (bool none = true; WriteJsonAtOnce(columns, itemKeys_, cells.data(), none, true))
+                    continue;
                 bool firstCell = true;
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     if (!Shows(columns[c], kInJson) || cells[c].kind == Cell::Kind::Absent)

@@ -36,10 +36,12 @@ private:
     // quote, left out for other values, and its comma is a brace for the
     // first member.
     void WriteMember(std::string_view key, bool first, const Cell& cell);
-    // An item's object written into reserved room in one go, when none of
-    // its cells needs escaping; false, with nothing written, otherwise.
-    bool WriteJsonObjectAtOnce(std::span<const Column> columns, std::span<const std::string> keys,
-                               const Cell* cells);
+    // Members written into reserved room in one go, when none of the cells
+    // needs escaping; false, with nothing written, otherwise. `first` says
+    // whether a member is the object's first, and is kept up to date;
+    // `closeObject` ends the object too.
+    bool WriteJsonAtOnce(std::span<const Column> columns, std::span<const std::string> keys,
+                         const Cell* cells, bool& first, bool closeObject);
     void WriteCell(const Cell& cell, Escape format);
     std::size_t Width(const Cell& cell);
     Escape EscapeOf(std::string_view text, Escape format);
