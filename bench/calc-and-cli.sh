@@ -4,6 +4,9 @@
 #   - ipblocks-cli on 1,000,000 standard-input lines in each output mode,
 #     written to /dev/null: lines and bytes per second (hyperfine);
 #   - ipblocks-cli --block and --range --json on 1,000,000 lines each;
+#   - ipblocks-cli beside iprange, alternately on the same seeded inputs:
+#     CPU-time ratios for ranges to CIDR and aggregation, and the rates of
+#     --block --json and the nine rows' --json (bench/versus-iprange.py);
 #   - one address, and one block, as an argument, beside sipcalc on the same;
 #   - peak memory on one line of 1, 10 and 100 MB.
 # Reports only; nothing here fails on a figure.
@@ -89,6 +92,10 @@ seconds = json.load(open(sys.argv[1]))["results"][0]["median"]
 print(f"{sys.argv[2]:<8} {seconds:12.3f} {1e6 / seconds:14,.0f}")
 PY
 done
+
+echo
+echo "== ipblocks-cli beside iprange, CPU time (user + system), median of 5 alternating runs"
+python3 bench/versus-iprange.py "$cli" "$work"
 
 echo
 echo "== ipblocks-cli, one long line on standard input"

@@ -77,20 +77,53 @@ U128 MaskOf(int bits, int prefixLength) {
     return {all.high & ~host.high, all.low & ~host.low};
 }
 
-// 2^n in decimal, for n from 0 to 128.
-std::string DecimalPowerOfTwo(int n) {
-    std::string digits = "1";  // least significant first
-    for (int i = 0; i < n; ++i) {
+// 2^n in decimal for n from 0 to 128, each least significant digit first,
+// made once by the compiler: --block describes millions of blocks.
+struct DecimalDigits {
+    std::array<char, 40> digits{};  // 2^128 has 39
+    std::size_t size = 0;
+};
+constexpr std::array<DecimalDigits, 129> MakePowersOfTwo() {
+    std::array<DecimalDigits, 129> powers{};
+    powers[0].digits[0] = '1';
+    powers[0].size = 1;
+    for (std::size_t n = 1; n < powers.size(); ++n) {
+        DecimalDigits next = powers[n - 1];
         int carry = 0;
-        for (char& digit : digits) {
-            const int doubled = (digit - '0') * 2 + carry;
-            digit = static_cast<char>('0' + doubled % 10);
+        for (std::size_t i = 0; i < next.size; ++i) {
+            const int doubled = (next.digits[i] - '0') * 2 + carry;
+            next.digits[i] = static_cast<char>('0' + doubled % 10);
             carry = doubled / 10;
         }
-        if (carry) digits += static_cast<char>('0' + carry);
+        if (carry) next.digits[next.size++] = static_cast<char>('0' + carry);
+        powers[n] = next;
     }
-    return {digits.rbegin(), digits.rend()};
+    return powers;
 }
+constexpr std::array<DecimalDigits, 129> kPowersOfTwo = MakePowersOfTwo();
+
+std::string DecimalPowerOfTwo(int n) {
+    const DecimalDigits& power = kPowersOfTwo[static_cast<std::size_t>(n)];
+    return {power.digits.rbegin() + static_cast<std::ptrdiff_t>(power.digits.size() - power.size),
+            power.digits.rend()};
+}
+
+// Each octet's decimal text, for writing IPv4 addresses without dividing.
+struct OctetText {
+    std::array<char, 3> digits{};
+    std::size_t size = 0;
+};
+constexpr std::array<OctetText, 256> MakeOctets() {
+    std::array<OctetText, 256> octets{};
+    for (unsigned value = 0; value < 256; ++value) {
+        OctetText& text = octets[value];
+        if (value >= 100) text.digits[text.size++] = static_cast<char>('0' + value / 100);
+        if (value >= 10) text.digits[text.size++] = static_cast<char>('0' + value / 10 % 10);
+        text.digits[text.size++] = static_cast<char>('0' + value % 10);
+    }
+    return octets;
+}
+constexpr std::array<OctetText, 256> kOctets = MakeOctets();
 
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -154,21 +187,32 @@ std::optional<IpAddress> ParseIpAddress(std::string_view text) {
     return std::nullopt;
 }
 
-std::string FormatIpAddress(const IpAddress& address) {
-    std::array<unsigned char, 16> bytes{};
-    std::array<char, 64> text{};
+std::size_t WriteIpAddress(const IpAddress& address, char* text) {
     if (!address.v6) {
-        for (std::size_t i = 0; i < 4; ++i)
-            bytes[i] = static_cast<unsigned char>(address.low >> (24 - 8 * i));
-        inet_ntop(AF_INET, bytes.data(), text.data(), text.size());
-    } else {
-        for (std::size_t i = 0; i < 8; ++i) {
-            bytes[i] = static_cast<unsigned char>(address.high >> (56 - 8 * i));
-            bytes[i + 8] = static_cast<unsigned char>(address.low >> (56 - 8 * i));
+        // Writing is most of the tool's time in bulk, and inet_ntop formats
+        // through vfprintf: four octets are quicker done by hand.
+        char* end = text;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const OctetText& octet = kOctets[(address.low >> shift) & 0xFF];
+            std::memcpy(end, octet.digits.data(), 3);  // the text has room to spare
+            end += octet.size;
+            if (shift > 0) *end++ = '.';
         }
-        inet_ntop(AF_INET6, bytes.data(), text.data(), text.size());
+        *end = '\0';
+        return static_cast<std::size_t>(end - text);
     }
-    return text.data();
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(address.high >> (56 - 8 * i));
+        bytes[i + 8] = static_cast<unsigned char>(address.low >> (56 - 8 * i));
+    }
+    if (!inet_ntop(AF_INET6, bytes.data(), text, kLongestAddress)) text[0] = '\0';
+    return std::strlen(text);
+}
+
+std::string FormatIpAddress(const IpAddress& address) {
+    std::array<char, kLongestAddress> text{};
+    return {text.data(), WriteIpAddress(address, text.data())};
 }
 
 std::variant<CidrBlock, CidrError> ParseCidrBlock(std::string_view text) {
@@ -202,7 +246,16 @@ std::variant<CidrBlock, CidrError> ParseCidrBlock(std::string_view text) {
                          (address->v6 ? " for IPv6 (0 to 128)" : " or IPv4 netmask")};
     }
     const auto length = PrefixOfMask(*mask);
-    if (!length) return CidrError{Quoted(lengthText) + " is no netmask: its ones must come first"};
+    if (!length) {
+        // A wildcard mask (Cisco's inverted one) given for a netmask: say which
+        // netmask it stands for, but do not guess it into the answer.
+        const IpAddress inverted{false, 0, ~mask->low & 0xFFFFFFFF};
+        if (PrefixOfMask(inverted)) {
+            return CidrError{Quoted(lengthText) + " is a wildcard mask, not a netmask: " +
+                             FormatIpAddress(inverted) + " is the netmask it stands for"};
+        }
+        return CidrError{Quoted(lengthText) + " is no netmask: its ones must come first"};
+    }
     return CidrBlock{*address, *length};
 }
 
@@ -224,10 +277,11 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
     facts.lastUsable = AddressOf(v6, last);
     if (!v6) {
         facts.wildcard = AddressOf(false, host);
-        facts.broadcast = AddressOf(false, last);
         // Two or more host bits: the network and broadcast addresses are
-        // not hosts'. RFC 3021: a /31 has two hosts, a /32 one.
+        // not hosts'. RFC 3021: a /31 has two hosts, a /32 one, and neither
+        // a broadcast address.
         if (block.prefixLength <= 30) {
+            facts.broadcast = AddressOf(false, last);
             facts.firstUsable = AddressOf(false, Add(network, U128{0, 1}));
             facts.lastUsable = AddressOf(false, Subtract(last, U128{0, 1}));
         }
@@ -235,7 +289,7 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
     return facts;
 }
 
-std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text) {
+std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos)
         return CidrError{"no range in " + Quoted(Trimmed(text)) + ": give FIRST-LAST"};
@@ -250,11 +304,21 @@ std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text
     if (Less(ValueOf(*last), ValueOf(*first)))
         return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
 
-    const bool v6 = first->v6;
-    const int bits = first->Bits();
+    return AddressRange{*first, *last};
+}
+
+std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text) {
+    const auto range = ParseRange(text);
+    if (const auto* error = std::get_if<CidrError>(&range)) return *error;
+    return CoverAddresses(std::get<AddressRange>(range).first, std::get<AddressRange>(range).last);
+}
+
+std::vector<CidrBlock> CoverAddresses(const IpAddress& first, const IpAddress& last) {
+    const bool v6 = first.v6;
+    const int bits = first.Bits();
     std::vector<CidrBlock> blocks;
-    U128 start = ValueOf(*first);
-    const U128 end = ValueOf(*last);
+    U128 start = ValueOf(first);
+    const U128 end = ValueOf(last);
     for (;;) {
         // The largest block aligned at `start` that does not pass `end`:
         // no larger than the addresses left, 2^128 of them when the count
@@ -270,10 +334,60 @@ std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text
     return blocks;
 }
 
-std::string FormatCidr(const CidrBlock& block) {
+IpAddress NetworkAddress(const CidrBlock& block) {
+    return AddressOf(block.address.v6,
+                     And(ValueOf(block.address), MaskOf(block.address.Bits(), block.prefixLength)));
+}
+
+IpAddress LastAddress(const CidrBlock& block) {
+    return AddressOf(block.address.v6, Or(ValueOf(block.address),
+                                          HostBits(block.address.Bits(), block.prefixLength)));
+}
+
+CidrBlock Subnet(const CidrBlock& block, int prefixLength, std::uint64_t index) {
+    const int bits = block.address.Bits();
+    const U128 network = And(ValueOf(block.address), MaskOf(bits, block.prefixLength));
+    const int shift = bits - prefixLength;
+    const U128 offset = shift >= 64  ? U128{index << (shift - 64), 0}
+                        : shift == 0 ? U128{0, index}
+                                     : U128{index >> (64 - shift), index << shift};
+    return {AddressOf(block.address.v6, Or(network, offset)), prefixLength};
+}
+
+std::string ReverseZone(const CidrBlock& block) {
+    const U128 value = ValueOf(block.address);
+    const int step = block.address.v6 ? 4 : 8;
+    const int labels = block.prefixLength / step;  // whole octets or nibbles
+    std::string zone;
+    for (int i = labels - 1; i >= 0; --i) {
+        const int shift = block.address.Bits() - step * (i + 1);
+        const std::uint64_t part =
+            shift >= 64 ? value.high >> (shift - 64)
+                        : (value.low >> shift) | (shift == 0 ? 0 : value.high << (64 - shift));
+        const unsigned label = static_cast<unsigned>(part & (block.address.v6 ? 0xF : 0xFF));
+        zone +=
+            block.address.v6 ? std::string(1, "0123456789abcdef"[label]) : std::to_string(label);
+        zone += '.';
+    }
+    return zone + (block.address.v6 ? "ip6.arpa" : "in-addr.arpa");
+}
+
+std::size_t WriteCidr(const CidrBlock& block, char* text) {
     const U128 mask = MaskOf(block.address.Bits(), block.prefixLength);
-    return FormatIpAddress(AddressOf(block.address.v6, And(ValueOf(block.address), mask))) + "/" +
-           std::to_string(block.prefixLength);
+    std::size_t length =
+        WriteIpAddress(AddressOf(block.address.v6, And(ValueOf(block.address), mask)), text);
+    text[length++] = '/';
+    if (block.prefixLength >= 100) text[length++] = '1';
+    if (block.prefixLength >= 10)
+        text[length++] = static_cast<char>('0' + block.prefixLength / 10 % 10);
+    text[length++] = static_cast<char>('0' + block.prefixLength % 10);
+    text[length] = '\0';
+    return length;
+}
+
+std::string FormatCidr(const CidrBlock& block) {
+    std::array<char, kLongestAddress + 4> text{};
+    return {text.data(), WriteCidr(block, text.data())};
 }
 
 std::optional<std::string> RowCidr(std::string_view startIp, std::size_t i) {

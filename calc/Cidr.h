@@ -2,8 +2,9 @@
 #pragma once
 
 // Blocks written in CIDR notation, IPv4 and IPv6: what a block holds, and the
-// fewest blocks that cover a range. Addresses are read and written by the C
-// library (inet_pton, inet_ntop), never by hand.
+// fewest blocks that cover a range. Addresses are read by the C library
+// (inet_pton); IPv6 is written by it too (inet_ntop), IPv4 by our own code,
+// which the fuzz target holds to inet_ntop's text.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,9 @@ struct IpAddress {
 [[nodiscard]] std::optional<IpAddress> ParseIpAddress(std::string_view text);
 // As inet_ntop writes it: IPv6 compressed and in lower case.
 [[nodiscard]] std::string FormatIpAddress(const IpAddress& address);
+// The same into `text`, which has room for kLongestAddress bytes; its length.
+inline constexpr std::size_t kLongestAddress = 46;  // INET6_ADDRSTRLEN, the NUL included
+std::size_t WriteIpAddress(const IpAddress& address, char* text);
 
 struct CidrBlock {
     IpAddress address;  // as given: need not be the network's own
@@ -49,7 +53,8 @@ struct CidrError {
 // What a block holds. `addresses` is decimal: 2^128 fits no machine number.
 // The first and last usable addresses follow RFC 3021 for IPv4: a /31 uses
 // both of its addresses and a /32 its one; every IPv6 address is usable.
-// An IPv6 block has no wildcard or broadcast.
+// An IPv6 block has no wildcard or broadcast, and a /31 or /32 no broadcast
+// (RFC 3021: its addresses are all hosts').
 struct BlockFacts {
     IpAddress network;
     int prefixLength;
@@ -68,8 +73,36 @@ struct BlockFacts {
 // as its network.
 [[nodiscard]] std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text);
 
+// The fewest blocks that together hold exactly `first` to `last` (one
+// family, first <= last), in order, each written as its network.
+[[nodiscard]] std::vector<CidrBlock> CoverAddresses(const IpAddress& first, const IpAddress& last);
+
+// The first and last address of a block.
+[[nodiscard]] IpAddress NetworkAddress(const CidrBlock& block);
+[[nodiscard]] IpAddress LastAddress(const CidrBlock& block);
+
+// "A-B" as CoverRange reads it: its first and last address.
+struct AddressRange {
+    IpAddress first;
+    IpAddress last;
+};
+[[nodiscard]] std::variant<AddressRange, CidrError> ParseRange(std::string_view text);
+
+// The block's subnet number `index` of prefix length `prefixLength` (at
+// least the block's own and at most the family's bits; index below
+// 2^(prefixLength - the block's)), as its network.
+[[nodiscard]] CidrBlock Subnet(const CidrBlock& block, int prefixLength, std::uint64_t index);
+
+// The reverse DNS zone that holds the block's PTR records: nibbles under
+// ip6.arpa for IPv6, octets under in-addr.arpa for IPv4. A block that does not
+// end on an octet (IPv4) or a nibble (IPv6) lives in the zone of the smallest
+// such block that holds it: 10.1.2.0/26 in 2.1.10.in-addr.arpa.
+[[nodiscard]] std::string ReverseZone(const CidrBlock& block);
+
 // "NETWORK/N" for a block.
 [[nodiscard]] std::string FormatCidr(const CidrBlock& block);
+// The same into `text`, which has room for kLongestAddress + 4 bytes; its length.
+std::size_t WriteCidr(const CidrBlock& block, char* text);
 
 // The CIDR text of the nine-row table's row of 2^i addresses that starts at
 // `startIp`, when that is a real IPv4 address; otherwise nothing.

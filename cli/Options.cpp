@@ -3,6 +3,27 @@
 
 namespace ipblocks::cli {
 
+namespace {
+
+std::string_view NameOf(Mode mode) {
+    switch (mode) {
+        case Mode::Block:
+            return "--block";
+        case Mode::Range:
+            return "--range";
+        case Mode::Aggregate:
+            return "--aggregate";
+        case Mode::Split:
+            return "--split";
+        case Mode::In:
+            return "--in";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
 std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv) {
     Options options;
     bool formatChosen = false;
@@ -20,12 +41,51 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             }
             options.format = format;
             formatChosen = true;
-        } else if (arg == "--block" || arg == "--range") {
-            const Mode mode = arg == "--block" ? Mode::Block : Mode::Range;
+        } else if (arg == "--block" || arg == "--range" || arg == "--aggregate" ||
+                   arg.starts_with("--split") || arg.starts_with("--in")) {
+            const std::size_t equals = arg.find('=');
+            const std::string_view name = arg.substr(0, equals);
+            const Mode mode = name == "--block"       ? Mode::Block
+                              : name == "--range"     ? Mode::Range
+                              : name == "--aggregate" ? Mode::Aggregate
+                              : name == "--split"     ? Mode::Split
+                              : name == "--in"        ? Mode::In
+                                                      : Mode::Rows;
+            if (mode == Mode::Rows ||
+                (equals != std::string_view::npos && mode != Mode::Split && mode != Mode::In)) {
+                return UsageError{"unknown option '" + std::string(arg) + "'"};
+            }
             if (options.mode != Mode::Rows && options.mode != mode) {
-                return UsageError{"--block and --range cannot be used together"};
+                return UsageError{std::string(NameOf(options.mode)) + " and " + std::string(name) +
+                                  " cannot be used together"};
             }
             options.mode = mode;
+            if (mode == Mode::Split || mode == Mode::In) {
+                std::string_view value;
+                if (equals != std::string_view::npos) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 < argc) {
+                    value = argv[++i];
+                } else {
+                    return UsageError{std::string(name) + " needs " +
+                                      (mode == Mode::Split ? "a prefix length" : "a LIST")};
+                }
+                if (mode == Mode::In) {
+                    options.inList = value;
+                } else {
+                    int length = -1;
+                    if (!value.empty() && value.size() <= 3 &&
+                        value.find_first_not_of("0123456789") == std::string_view::npos) {
+                        length = 0;
+                        for (char c : value) length = length * 10 + (c - '0');
+                    }
+                    if (length < 0 || length > 128) {
+                        return UsageError{"--split needs a prefix length from 0 to 128, not '" +
+                                          std::string(value) + "'"};
+                    }
+                    options.splitLength = length;
+                }
+            }
         } else if (arg == "--cidr") {
             options.cidr = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -37,9 +97,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
         }
     }
     if (options.cidr && options.mode != Mode::Rows) {
-        return UsageError{
-            "--cidr adds columns to the rows; --block and --range print CIDR "
-            "text anyway"};
+        return UsageError{"--cidr adds columns to the rows; " + std::string(NameOf(options.mode)) +
+                          " prints CIDR text anyway"};
     }
     return options;
 }

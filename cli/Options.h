@@ -10,14 +10,17 @@ namespace ipblocks::cli {
 
 enum class Format { Table, Json, Tsv };
 
-// What each text is read as: an address for the nine rows, a CIDR block, or
-// a range.
-enum class Mode { Rows, Block, Range };
+// What each text is read as: an address for the nine rows, a CIDR block, a
+// range, a part of the union to aggregate, a block to split, or a line to
+// filter by membership.
+enum class Mode { Rows, Block, Range, Aggregate, Split, In };
 
 struct Options {
     Format format = Format::Table;
     Mode mode = Mode::Rows;
-    bool cidr = false;  // the rows' prefix length and CIDR text as columns
+    bool cidr = false;        // the rows' prefix length and CIDR text as columns
+    int splitLength = 0;      // --split N
+    std::string_view inList;  // --in LIST
     bool help = false;
     bool version = false;
     std::vector<std::string_view> texts;  // "-" or none: standard input
@@ -28,7 +31,8 @@ struct UsageError {
 };
 
 // Options come before "--"; anything after it, and any argument that does not
-// begin with "-" (or is "-" alone), is a text.
+// begin with "-" (or is "-" alone), is a text. --split and --in take the
+// next argument (or what follows "="). Two modes cannot be used together.
 [[nodiscard]] std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv);
 
 }  // namespace ipblocks::cli

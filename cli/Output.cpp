@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Output.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -9,19 +9,14 @@ namespace ipblocks::cli {
 
 namespace {
 
-template <typename Integer>
-void AppendDigits(std::string& buffer, Integer value) {
-    std::array<char, 20> digits{};  // "18446744073709551615", "-2147483648"
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    buffer.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-}
+constexpr std::size_t kLongestDecimal = 20;  // "18446744073709551615", "-2147483648"
 
 }  // namespace
 
-void Output::Append(std::string_view text) {
+void Output::AppendLong(std::string_view text) {
     if (text.size() < kThreshold) {
-        buffer_ += text;
-        if (buffer_.size() >= kThreshold) Flush();
+        Flush();
+        Append(text);
         return;
     }
     // A long text goes out as it is, not through a copy.
@@ -29,17 +24,39 @@ void Output::Append(std::string_view text) {
     Write(text);
 }
 
+void Output::AppendSpaces(std::size_t count) {
+    while (count > 0) {
+        if (size_ == kCapacity) Flush();
+        const std::size_t part = std::min(count, kCapacity - size_);
+        std::memset(buffer_.get() + size_, ' ', part);
+        size_ += part;
+        count -= part;
+    }
+}
+
+template <typename Integer>
+void AppendDigits(Output& out, char* buffer, std::size_t& size, std::size_t capacity,
+                  Integer value) {
+    if (capacity - size < kLongestDecimal) out.Flush();
+    size = static_cast<std::size_t>(std::to_chars(buffer + size, buffer + capacity, value).ptr -
+                                    buffer);
+}
+
 void Output::AppendDecimal(std::uint64_t value) {
-    AppendDigits(buffer_, value);
+    AppendDigits(*this, buffer_.get(), size_, kCapacity, value);
 }
 
 void Output::AppendDecimal(std::int32_t value) {
-    AppendDigits(buffer_, value);
+    AppendDigits(*this, buffer_.get(), size_, kCapacity, value);
+}
+
+void Output::AppendDecimalSlowly(std::int64_t value) {
+    AppendDigits(*this, buffer_.get(), size_, kCapacity, value);
 }
 
 bool Output::Flush() {
-    Write(buffer_);
-    buffer_.clear();
+    Write({buffer_.get(), size_});
+    size_ = 0;
     if (!failed() && std::fflush(stream_) != 0) error_ = errno != 0 ? errno : EIO;
     return !failed();
 }

@@ -3,16 +3,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BlockTable.h"
-#include "CidrFormats.h"
-#include "Formats.h"
+#include "Escape.h"
 #include "LineReader.h"
+#include "Modes.h"
 #include "Options.h"
 #include "Output.h"
+#include "RecordWriter.h"
 
 namespace ipblocks::cli {
 
@@ -34,15 +38,23 @@ constexpr std::string_view kHelp =
     "  --cidr      two more columns: each row's prefix length and CIDR text\n"
     "  --block     each TEXT is a block, 10.0.0.200/26, 10.0.0.1 255.255.255.192,\n"
     "              10.0.0.1/255.255.255.192 or 2001:db8::1/64: its network, mask,\n"
-    "              wildcard, broadcast, address count and usable addresses\n"
+    "              wildcard, broadcast, address count, usable addresses, type\n"
+    "              (Private-Use, Documentation, Multicast, Global ...) and\n"
+    "              reverse DNS zone\n"
     "  --range     each TEXT is a range, 10.0.0.1-10.0.0.20 (IPv4 or IPv6): the\n"
     "              fewest CIDR blocks that cover it, in order\n"
+    "  --aggregate the TEXTs are addresses, blocks and ranges, IPv4 and IPv6 mixed:\n"
+    "              the fewest blocks that cover exactly their union, in order\n"
+    "  --split N   each TEXT is a block: its subnets of prefix length N, in order\n"
+    "              (at most 1048576 of them)\n"
+    "  --in LIST   print each TEXT (a log line, say) that holds an address inside\n"
+    "              one of LIST's blocks: comma-separated, or @FILE, one a line\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when every text was read, 1 when a last field was not a valid\n"
     "integer (or a text was no block or range), 2 for a usage error, 3 when input\n"
-    "or output failed.\n";
+    "or output failed. With --in: 0 when a line matched, 1 when none did.\n";
 
 // Where a text came from, for the message about it.
 struct Origin {
@@ -50,86 +62,114 @@ struct Origin {
     std::size_t number;     // from 1
 };
 
+// A message of the block modes ends as every message of the tool does.
+std::string Sentence(std::string_view message) {
+    std::string sentence(message);
+    if (sentence.empty() || sentence.back() != '.') sentence += '.';
+    return sentence;
+}
+
 class Processor {
 public:
     Processor(const Options& options, Output& out, Output& err)
-        : format_(options.format),
-          mode_(options.mode),
-          cidr_(options.cidr ? CidrColumns::Yes : CidrColumns::No),
+        : options_(options),
           out_(out),
-          err_(err) {}
+          err_(err),
+          writer_(out, options.format),
+          rows_(options.cidr),
+          split_(options.splitLength) {}
+
+    // False, with the reason, when the mode cannot start (--in's LIST).
+    bool Prepare(std::string& message) {
+        return options_.mode != Mode::In || membership_.Load(options_.inList, message);
+    }
 
     void Process(std::string_view text, Origin origin) {
-        switch (mode_) {
+        switch (options_.mode) {
             case Mode::Rows:
                 ProcessRows(text, origin);
                 return;
             case Mode::Block:
-                ProcessBlock(text, origin);
+                Write(BlockProducer::layout(), block_.Make(text), origin);
                 return;
             case Mode::Range:
-                ProcessRange(text, origin);
+                Write(RangeProducer::layout(), range_.Make(text), origin);
+                return;
+            case Mode::Split:
+                Write(SplitProducer::layout(), split_.Make(text), origin);
+                return;
+            case Mode::Aggregate:
+                if (std::string message; !aggregator_.Add(text, message)) {
+                    sawError_ = true;
+                    SayError(origin, Sentence(message));
+                }
+                return;
+            case Mode::In:
+                ProcessIn(text);
                 return;
         }
     }
 
-    bool sawError() const { return sawError_; }
+    // What comes once the input has ended: the union --aggregate has built.
+    void Finish() {
+        if (options_.mode != Mode::Aggregate) return;
+        aggregator_.Finish([this](const Record& record) {
+            if (!out_.failed()) writer_.Write(Aggregator::layout(), record);
+        });
+    }
+
+    int status() const {
+        if (options_.mode == Mode::In) return matched_ ? kAllRead : kConversionError;
+        return sawError_ ? kConversionError : kAllRead;
+    }
 
 private:
+    void Write(const Layout& layout, const Record& record, Origin origin) {
+        writer_.Write(layout, record);
+        if (record.outcome != Record::Outcome::Error) return;
+        sawError_ = true;
+        if (options_.format != Format::Json) SayError(origin, Sentence(record.message));
+    }
+
     void ProcessRows(std::string_view text, Origin origin) {
-        const Outcome outcome = ComputeBlocks(text);
-        if (format_ == Format::Json) {
-            WriteJson(out_, text, outcome);
-        } else if (const auto* blocks = std::get_if<Blocks>(&outcome)) {
-            if (format_ == Format::Tsv) {
-                WriteTsv(out_, text, *blocks, cidr_);
-            } else {
-                StartTable();
-                WriteTable(out_, *blocks, cidr_);
+        const auto outcome = ComputeBlocks(text);
+        const Record record = rows_.Make(text, outcome);
+        writer_.Write(rows_.layout(), record);
+        if (record.outcome == Record::Outcome::Error) {
+            sawError_ = true;
+            if (options_.format != Format::Json) SayError(origin, WithFullStop(record.message));
+        }
+        // The rows are IPv4's alone: name the mode that answers what they cannot.
+        // (A loop: find_first_of calls memchr on the set for every byte.)
+        const auto marks = [](char c) {
+            return c == '/' || c == '-' || c == ':' || c == ' ' || c == '\t';
+        };
+        if (std::any_of(text.begin(), text.end(), marks)) {
+            if (std::holds_alternative<CidrBlock>(ParseCidrBlock(text))) {
+                SayError(origin, Quote(text) + " is a block: --block answers it.");
+            } else if (std::holds_alternative<AddressRange>(ParseRange(text))) {
+                SayError(origin, Quote(text) + " is a range: --range answers it.");
+            } else if (const auto address = ParseIpAddress(text); address && address->v6) {
+                SayError(origin, Join({Quote(text), " is an IPv6 address: --block answers it as '",
+                                       text, "/128'."}));
             }
-        } else if (const auto* error = std::get_if<ConversionError>(&outcome)) {
-            SayError(origin, MessageOf(*error));
         }
-        if (std::holds_alternative<ConversionError>(outcome)) sawError_ = true;
     }
 
-    void ProcessBlock(std::string_view text, Origin origin) {
-        const auto parsed = ParseCidrBlock(text);
-        const BlockOutcome outcome = std::holds_alternative<CidrBlock>(parsed)
-                                         ? BlockOutcome(DescribeBlock(std::get<CidrBlock>(parsed)))
-                                         : BlockOutcome(std::get<CidrError>(parsed));
-        const auto* facts = std::get_if<BlockFacts>(&outcome);
-        if (format_ == Format::Json) {
-            WriteBlockJson(out_, text, outcome);
-        } else if (facts && format_ == Format::Tsv) {
-            WriteBlockTsv(out_, *facts);
-        } else if (facts) {
-            StartTable();
-            WriteBlockTable(out_, *facts);
-        } else {
-            SayError(origin, std::get<CidrError>(outcome).message);
+    void ProcessIn(std::string_view text) {
+        const Record record = membership_.Make(text);
+        const bool matched = record.outcome == Record::Outcome::Answer;
+        matched_ = matched_ || matched;
+        if (options_.format != Format::Table) {
+            writer_.Write(Membership::layout(), record);
+        } else if (matched) {
+            // A filter: the line as it came, as grep prints it.
+            out_.Append(text);
+            out_.Append('\n');
         }
-        if (!facts) sawError_ = true;
     }
 
-    void ProcessRange(std::string_view text, Origin origin) {
-        const RangeOutcome outcome = CoverRange(text);
-        const auto* blocks = std::get_if<std::vector<CidrBlock>>(&outcome);
-        if (format_ == Format::Json) {
-            WriteRangeJson(out_, text, outcome);
-        } else if (blocks) {
-            if (format_ == Format::Table) StartTable();
-            WriteRangeLines(out_, *blocks);
-        } else {
-            SayError(origin, std::get<CidrError>(outcome).message);
-        }
-        if (!blocks) sawError_ = true;
-    }
-
-    // Tables for people are set apart by a blank line.
-    void StartTable() {
-        if (tablesWritten_++ > 0) out_.Append('\n');
-    }
+    static std::string Quote(std::string_view text) { return Join({"'", text, "'"}); }
 
     void SayError(Origin origin, const std::string& message) {
         // What went to standard output comes first where both streams
@@ -141,19 +181,51 @@ private:
         err_.Append(' ');
         err_.AppendDecimal(static_cast<std::uint64_t>(origin.number));
         err_.Append(": ");
-        WriteVisible(err_, WithFullStop(message));
+        WriteVisible(err_, message);
         err_.Append('\n');
         err_.Flush();
     }
 
-    Format format_;
-    Mode mode_;
-    CidrColumns cidr_;
+    void WriteVisible(Output& out, std::string_view text) {
+        WriteEscaped(out, text, EscapeFor(Escape::Visible, text));
+    }
+
+    const Options& options_;
     Output& out_;
     Output& err_;
+    RecordWriter writer_;
+    RowsProducer rows_;
+    BlockProducer block_;
+    RangeProducer range_;
+    SplitProducer split_;
+    Aggregator aggregator_;
+    Membership membership_;
     bool sawError_ = false;
-    std::size_t tablesWritten_ = 0;
+    bool matched_ = false;
 };
+
+// Typed unquoted, "10.0.0.1 255.255.255.0" and "10.0.0.0 - 10.0.0.255" come
+// as two and three arguments: each is read as the one text it was meant as.
+// The number of each text is that of its first argument.
+std::vector<std::pair<std::string, std::size_t>> JoinedTexts(const Options& options) {
+    std::vector<std::pair<std::string, std::size_t>> texts;
+    const auto& args = options.texts;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string text(args[i]);
+        const std::size_t number = i + 1;
+        if (options.mode == Mode::Block && text != "-" && i + 1 < args.size() &&
+            text.find('/') == std::string::npos && ParseIpAddress(text)) {
+            const auto mask = ParseIpAddress(args[i + 1]);
+            if (mask && !mask->v6) text = Join({text, " ", args[++i]});
+        } else if (options.mode == Mode::Range && text != "-" && i + 2 < args.size() &&
+                   args[i + 1] == "-") {
+            text = Join({text, " - ", args[i + 2]});
+            i += 2;
+        }
+        texts.emplace_back(std::move(text), number);
+    }
+    return texts;
+}
 
 // Says `text` on `stream`; false when it could not be written.
 bool Say(std::FILE* stream, std::string_view text) {
@@ -186,6 +258,11 @@ int Run(int argc, const char* const* argv) {
     Output out(stdout);
     Output err(stderr);
     Processor processor(options, out, err);
+    if (std::string message; !processor.Prepare(message)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram.data(), message.c_str());
+        return kUsageError;
+    }
+    const auto texts = JoinedTexts(options);
     std::size_t lineNumber = 0;
     LineReader reader(STDIN_FILENO, &out);
     const auto failed = [&] { return out.failed() || err.failed() || reader.error() != 0; };
@@ -193,19 +270,20 @@ int Run(int argc, const char* const* argv) {
         std::string_view line;
         while (!failed() && reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
     };
-    if (options.texts.empty()) readStandardInput();
-    for (std::size_t i = 0; i < options.texts.size() && !failed(); ++i) {
-        if (options.texts[i] == "-") {
+    if (texts.empty()) readStandardInput();
+    for (std::size_t i = 0; i < texts.size() && !failed(); ++i) {
+        if (texts[i].first == "-") {
             readStandardInput();
         } else {
-            processor.Process(options.texts[i], {"argument", i + 1});
+            processor.Process(texts[i].first, {"argument", texts[i].second});
         }
     }
+    if (!failed()) processor.Finish();
     out.Flush();
     if (reader.error() != 0) return IoFailure("read", reader.error());
     if (out.failed()) return IoFailure("write", out.error());
     if (err.failed()) return kIoError;  // nowhere left to say so
-    return processor.sawError() ? kConversionError : kAllRead;
+    return processor.status();
 }
 
 }  // namespace ipblocks::cli

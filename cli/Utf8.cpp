@@ -7,16 +7,6 @@ namespace ipblocks::cli {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-constexpr char kHex[] = "0123456789abcdef";
-
-// `prefix` and the byte in two hex digits: \xHH, or \u00HH after "\\u00".
-void AppendHexEscape(std::string& out, const char* prefix, unsigned char byte) {
-    out += prefix;
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-}
-
 bool InRange(unsigned char c, unsigned char low, unsigned char high) noexcept {
     return c >= low && c <= high;
 }
@@ -82,21 +72,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t* skip) noexce
     return 0;
 }
 
-namespace {
-
-bool IsPlainJsonByte(unsigned char c) noexcept {
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
-
-}  // namespace
-
-bool IsPlainJson(std::string_view bytes) noexcept {
-    for (char c : bytes) {
-        if (!IsPlainJsonByte(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
 std::size_t PieceEnd(std::string_view bytes, std::size_t limit) noexcept {
     if (bytes.size() <= limit) return bytes.size();
     // A sequence is at most four bytes: step back over continuation bytes
@@ -106,120 +81,6 @@ std::size_t PieceEnd(std::string_view bytes, std::size_t limit) noexcept {
         if ((static_cast<unsigned char>(bytes[end]) & 0xC0) != 0x80) return end;
     }
     return limit;
-}
-
-void AppendJsonString(std::string& out, std::string_view bytes) {
-    out += '"';
-    AppendJsonEscaped(out, bytes);
-    out += '"';
-}
-
-void AppendJsonEscaped(std::string& out, std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Copy the longest run that needs no attention in one go.
-        std::size_t plain = i;
-        while (plain < bytes.size() && IsPlainJsonByte(static_cast<unsigned char>(bytes[plain]))) {
-            ++plain;
-        }
-        out.append(bytes.data() + i, plain - i);
-        i = plain;
-        if (i == bytes.size()) break;
-
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            std::size_t skip = 0;
-            const std::size_t length = Utf8SequenceLength(bytes.substr(i), &skip);
-            if (length > 0) {
-                out.append(bytes.data() + i, length);
-                i += length;
-            } else {
-                out.append(kReplacement);
-                i += skip;
-            }
-            continue;
-        }
-        if (!AppendBackslashEscape(out, static_cast<char>(c))) {
-            switch (c) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\b':
-                    out += "\\b";
-                    break;
-                case '\f':
-                    out += "\\f";
-                    break;
-                default:
-                    AppendHexEscape(out, "\\u00", c);
-            }
-        }
-        ++i;
-    }
-}
-
-bool AppendBackslashEscape(std::string& out, char c) {
-    switch (c) {
-        case '\t':
-            out += "\\t";
-            return true;
-        case '\n':
-            out += "\\n";
-            return true;
-        case '\r':
-            out += "\\r";
-            return true;
-        case '\\':
-            out += "\\\\";
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsPlainVisible(std::string_view bytes) noexcept {
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '\\' || (byte >= 0x80 && byte <= 0xC2))
-            return false;
-    }
-    return true;
-}
-
-void AppendVisible(std::string& out, std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            std::size_t skip = 0;
-            const std::size_t length = Utf8SequenceLength(bytes.substr(i), &skip);
-            const unsigned char second = length == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-            if (c == 0xC2 && second >= 0x80 && second <= 0x9F) {
-                AppendHexEscape(out, "\\u00", second);
-                i += 2;
-            } else if (length > 0) {
-                out.append(bytes.data() + i, length);
-                i += length;
-            } else {
-                for (std::size_t end = i + skip; i < end; ++i) {
-                    const auto byte = static_cast<unsigned char>(bytes[i]);
-                    if (byte <= 0x9F) {
-                        AppendHexEscape(out, "\\x", byte);
-                    } else {
-                        out += static_cast<char>(byte);
-                    }
-                }
-            }
-            continue;
-        }
-        if (!AppendBackslashEscape(out, static_cast<char>(c))) {
-            if (c < 0x20 || c == 0x7F)
-                AppendHexEscape(out, "\\x", c);
-            else
-                out += static_cast<char>(c);
-        }
-        ++i;
-    }
 }
 
 std::size_t DisplayWidth(std::string_view bytes) noexcept {

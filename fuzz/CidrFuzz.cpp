@@ -2,11 +2,19 @@
 // The block and range readers on any text, and what holds of their answers:
 // a block's network, usable addresses and count agree with its prefix and
 // read back the same; a range's blocks are aligned, follow each other without
-// a gap from its first address to its last, and no two could be one.
+// a gap from its first address to its last, and no two could be one. Every
+// IPv4 address written is also written by inet_ntop, and must read the same;
+// a block's subnets, reverse zone and type hold together.
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Cidr.h"
+#include "SpecialPurpose.h"
 
 namespace {
 
@@ -28,13 +36,47 @@ IpAddress Next(IpAddress a) {
     return a;
 }
 
+// Our IPv4 writer against the C library's.
+void CheckWritten(const IpAddress& address) {
+    if (address.v6) return;
+    std::array<unsigned char, 4> bytes{};
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(address.low >> (24 - 8 * i));
+    std::array<char, INET_ADDRSTRLEN> theirs{};
+    Require(inet_ntop(AF_INET, bytes.data(), theirs.data(), theirs.size()) != nullptr);
+    Require(ipblocks::FormatIpAddress(address) == theirs.data());
+}
+
 void CheckBlock(const CidrBlock& block) {
     const ipblocks::BlockFacts facts = ipblocks::DescribeBlock(block);
+    for (const IpAddress& address :
+         {block.address, facts.network, facts.mask, facts.firstUsable, facts.lastUsable})
+        CheckWritten(address);
+    if (facts.broadcast) CheckWritten(*facts.broadcast);
+    // The first and last subnet one bit longer are the block's two halves.
+    const int bits = block.address.Bits();
+    if (block.prefixLength < bits) {
+        const CidrBlock low = ipblocks::Subnet(block, block.prefixLength + 1, 0);
+        const CidrBlock high = ipblocks::Subnet(block, block.prefixLength + 1, 1);
+        Require(low.address == facts.network);
+        Require(ipblocks::LastAddress(high) == ipblocks::LastAddress(block));
+        Require(Next(ipblocks::LastAddress(low)) == high.address);
+    }
+    // The zone is made of the network's whole octets or nibbles.
+    const std::string zone = ipblocks::ReverseZone(block);
+    const std::size_t labels =
+        static_cast<std::size_t>(block.prefixLength / (block.address.v6 ? 4 : 8));
+    Require(static_cast<std::size_t>(std::count(zone.begin(), zone.end(), '.')) == labels + 1);
+    // A block's type is held by every block inside it.
+    if (const auto* entry = ipblocks::FindSpecialPurpose(block)) {
+        Require(entry->block.prefixLength <= block.prefixLength);
+        Require(ipblocks::FindSpecialPurpose({facts.lastUsable, bits}) != nullptr);
+    }
     Require(!Less(facts.firstUsable, facts.network));
     Require(!Less(facts.lastUsable, facts.firstUsable));
     Require(facts.prefixLength == block.prefixLength);
     Require(facts.isNetwork == (facts.network == block.address));
-    Require(facts.broadcast.has_value() == !block.address.v6);
+    Require(facts.broadcast.has_value() == (!block.address.v6 && block.prefixLength <= 30));
     // Written as CIDR text, it reads back as its network.
     const auto again = ipblocks::ParseCidrBlock(ipblocks::FormatCidr(block));
     Require(std::holds_alternative<CidrBlock>(again));
@@ -50,6 +92,7 @@ void CheckRange(const std::vector<CidrBlock>& blocks) {
             ipblocks::DescribeBlock(block).lastUsable);
     };
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        CheckWritten(blocks[i].address);
         const ipblocks::BlockFacts facts = ipblocks::DescribeBlock(blocks[i]);
         Require(facts.isNetwork);  // aligned
         if (i + 1 < blocks.size()) {
@@ -69,6 +112,13 @@ void CheckRange(const std::vector<CidrBlock>& blocks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    if (const auto address = ipblocks::ParseIpAddress(text)) CheckWritten(*address);
+    // Any four bytes as an IPv4 address: every one of them is written.
+    if (size >= 4) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, data, 4);
+        CheckWritten({false, 0, value});
+    }
     if (const auto block = ipblocks::ParseCidrBlock(text); std::holds_alternative<CidrBlock>(block))
         CheckBlock(std::get<CidrBlock>(block));
     if (const auto range = ipblocks::CoverRange(text);

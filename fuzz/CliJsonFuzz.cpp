@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The tool's line reading and JSON writing: arbitrary bytes as standard
-// input, split as the model splits them; every output line must parse as
-// JSON and give back its input (ill-formed UTF-8 as U+FFFD).
+// input, split as the model splits them; every output line of every mode
+// must parse as JSON and give back its input (ill-formed UTF-8 as U+FFFD).
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BlockTable.h"
-#include "Formats.h"
 #include "LineReader.h"
 #include "Models.h"
+#include "Modes.h"
 #include "Output.h"
+#include "RecordWriter.h"
 
 namespace {
 
@@ -156,6 +158,49 @@ std::vector<std::string> ModelLines(std::string_view input) {
     return lines;
 }
 
+// Every mode's records for one input, written as JSON into one stream (an
+// Output a line would cost more than the line), then read back line by line:
+// each must parse and give back the input it was written for.
+class JsonLines {
+public:
+    JsonLines()
+        : stream_(open_memstream(&written_, &length_)),
+          out_(stream_),
+          writer_(out_, ipblocks::cli::Format::Json) {
+        ::Check(stream_ != nullptr);
+    }
+
+    void Write(const ipblocks::cli::Layout& layout, const ipblocks::cli::Record& record) {
+        writer_.Write(layout, record);
+        inputs_.emplace_back(!layout.outcome.empty(), std::string(record.input));
+    }
+
+    void Check() {
+        out_.Flush();
+        std::fclose(stream_);
+        const std::string out(written_, length_);
+        std::free(written_);
+        std::size_t start = 0;
+        for (const auto& [hasInput, line] : inputs_) {
+            const std::size_t end = out.find('\n', start);
+            ::Check(end != std::string::npos);
+            std::u32string input;
+            ::Check(Json(std::string_view(out).substr(start, end - start)).ParseDocument(&input));
+            if (hasInput) ::Check(input == ipblocks::model::DecodeUtf8(line));
+            start = end + 1;
+        }
+        ::Check(start == out.size());
+    }
+
+private:
+    char* written_ = nullptr;
+    std::size_t length_ = 0;
+    std::FILE* stream_;
+    ipblocks::cli::Output out_;
+    ipblocks::cli::RecordWriter writer_;
+    std::vector<std::pair<bool, std::string>> inputs_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -166,29 +211,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> expected =
         ModelLines({reinterpret_cast<const char*>(data), size});
     ipblocks::cli::LineReader reader(fd, nullptr);
+    ipblocks::cli::Aggregator aggregator;
+    JsonLines json;
+    static ipblocks::cli::Membership membership = [] {
+        ipblocks::cli::Membership loaded;
+        std::string message;
+        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0", message));
+        return loaded;
+    }();
     std::string_view line;
     std::size_t count = 0;
     while (reader.Next(line)) {
         Check(count < expected.size() && line == expected[count]);
         ++count;
 
-        char* written = nullptr;
-        std::size_t length = 0;
-        std::FILE* stream = open_memstream(&written, &length);
-        Check(stream != nullptr);
-        {
-            ipblocks::cli::Output json(stream);
-            ipblocks::cli::WriteJson(json, line, ipblocks::ComputeBlocks(line));
-            json.Flush();
+        using namespace ipblocks::cli;
+        RowsProducer rows(false);
+        const auto outcome = ipblocks::ComputeBlocks(line);
+        json.Write(rows.layout(), rows.Make(line, outcome));
+        BlockProducer block;
+        json.Write(BlockProducer::layout(), block.Make(line));
+        RangeProducer range;
+        json.Write(RangeProducer::layout(), range.Make(line));
+        // Split a block into a few subnets: up to 16 of them.
+        if (const auto parsed = ipblocks::ParseCidrBlock(line);
+            std::holds_alternative<ipblocks::CidrBlock>(parsed)) {
+            const auto& cidr = std::get<ipblocks::CidrBlock>(parsed);
+            SplitProducer split(
+                std::min(cidr.address.Bits(), cidr.prefixLength + static_cast<int>(size % 5)));
+            json.Write(SplitProducer::layout(), split.Make(line));
         }
-        std::fclose(stream);
-        const std::string out(written, length);
-        std::free(written);
-        Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
-        std::u32string input;
-        Check(Json(std::string_view(out).substr(0, out.size() - 1)).ParseDocument(&input));
-        Check(input == ipblocks::model::DecodeUtf8(line));
+        json.Write(Membership::layout(), membership.Make(line));
+        std::string message;
+        aggregator.Add(line, message);
     }
     Check(count == expected.size());
+    json.Check();
+    // The union: one block a record, each written as its network.
+    aggregator.Finish([&](const ipblocks::cli::Record& record) {
+        Check(record.fields.size() == 3);
+        const auto parsed = ipblocks::ParseCidrBlock(record.fields[0].text);
+        Check(std::holds_alternative<ipblocks::CidrBlock>(parsed));
+        const auto& block = std::get<ipblocks::CidrBlock>(parsed);
+        Check(ipblocks::NetworkAddress(block) == block.address);
+    });
     return 0;
 }

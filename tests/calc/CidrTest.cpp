@@ -70,13 +70,12 @@ TEST(DescribeBlock, GivesNetworkMaskBroadcastCountAndUsableRange) {
         {"10.0.0.1/255.255.255.192",
          {"10.0.0.0", "255.255.255.192", "0.0.0.63", "10.0.0.63", "64", "10.0.0.1", "10.0.0.62", 26,
           false}},
-        // RFC 3021: both addresses of a /31 are hosts', and a /32's one.
+        // RFC 3021: both addresses of a /31 are hosts', and a /32's one; neither
+        // has a broadcast address.
         {"192.0.2.1/31",
-         {"192.0.2.0", "255.255.255.254", "0.0.0.1", "192.0.2.1", "2", "192.0.2.0", "192.0.2.1", 31,
-          false}},
+         {"192.0.2.0", "255.255.255.254", "0.0.0.1", "", "2", "192.0.2.0", "192.0.2.1", 31, false}},
         {"192.0.2.1/32",
-         {"192.0.2.1", "255.255.255.255", "0.0.0.0", "192.0.2.1", "1", "192.0.2.1", "192.0.2.1", 32,
-          true}},
+         {"192.0.2.1", "255.255.255.255", "0.0.0.0", "", "1", "192.0.2.1", "192.0.2.1", 32, true}},
         {"255.255.255.255/0",
          {"0.0.0.0", "0.0.0.0", "255.255.255.255", "255.255.255.255", "4294967296", "0.0.0.1",
           "255.255.255.254", 0, false}},
@@ -150,6 +149,56 @@ TEST(CoverRange, GivesTheFewestBlocksInOrder) {
               (Blocks{"error: the range mixes IPv4 and IPv6: '10.0.0.1-::1'"}));
     EXPECT_EQ(Cover("10.0.0.1"), (Blocks{"error: no range in '10.0.0.1': give FIRST-LAST"}));
     EXPECT_EQ(Cover("10.0.0.1-x"), (Blocks{"error: 'x' is not an IPv4 or IPv6 address"}));
+}
+
+TEST(ReverseZone, NamesTheZoneThatHoldsTheBlock) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"10.1.2.0/24", "2.1.10.in-addr.arpa"},
+        {"10.1.2.3/32", "3.2.1.10.in-addr.arpa"},
+        {"10.0.0.0/8", "10.in-addr.arpa"},
+        {"0.0.0.0/0", "in-addr.arpa"},
+        // Not on an octet: the zone of the octet-aligned block that holds it.
+        {"10.1.2.64/26", "2.1.10.in-addr.arpa"},
+        {"10.1.16.0/20", "1.10.in-addr.arpa"},
+        {"10.1.2.3/31", "2.1.10.in-addr.arpa"},
+        {"2001:db8::/32", "8.b.d.0.1.0.0.2.ip6.arpa"},
+        {"2001:db8:abcd::/46", "c.b.a.8.b.d.0.1.0.0.2.ip6.arpa"},
+        {"::1/128", "1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.ip6.arpa"},
+        {"ffff:0:0:1:2::/68", "0.1.0.0.0.0.0.0.0.0.0.0.0.f.f.f.f.ip6.arpa"},
+        {"::/0", "ip6.arpa"},
+    };
+    for (const auto& [text, zone] : cases) {
+        const auto parsed = ParseCidrBlock(text);
+        ASSERT_TRUE(std::holds_alternative<CidrBlock>(parsed)) << text;
+        EXPECT_EQ(ReverseZone(std::get<CidrBlock>(parsed)), zone) << text;
+    }
+}
+
+TEST(Subnet, CountsSubnetsFromTheNetwork) {
+    const struct {
+        const char* block;
+        int prefixLength;
+        std::uint64_t index;
+        const char* subnet;
+    } cases[] = {
+        {"10.0.0.77/24", 26, 0, "10.0.0.0/26"},
+        {"10.0.0.77/24", 26, 3, "10.0.0.192/26"},
+        {"10.0.0.0/8", 32, 16777215, "10.255.255.255/32"},
+        {"0.0.0.0/0", 1, 1, "128.0.0.0/1"},
+        {"2001:db8::/32", 48, 65535, "2001:db8:ffff::/48"},
+        {"2001:db8::/32", 96, 1, "2001:db8::1:0:0/96"},  // across the two halves
+        {"2001:db8::/64", 128, 5, "2001:db8::5/128"},
+        {"::/0", 64, 0xffffffffffffffff, "ffff:ffff:ffff:ffff::/64"},
+        {"::/1", 65, 1, "::8000:0:0:0/65"},
+        {"::/60", 66, 45, "::b:4000:0:0:0/66"},  // the index spans both halves
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseCidrBlock(c.block);
+        ASSERT_TRUE(std::holds_alternative<CidrBlock>(parsed)) << c.block;
+        EXPECT_EQ(FormatCidr(Subnet(std::get<CidrBlock>(parsed), c.prefixLength, c.index)),
+                  c.subnet)
+            << c.block << " " << c.prefixLength << " " << c.index;
+    }
 }
 
 TEST(RowCidr, IsGivenForRealAddressesOnly) {

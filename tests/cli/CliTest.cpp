@@ -443,7 +443,10 @@ TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--block", "--range"},
                                                  {"--range", "--block"},
                                                  {"--cidr", "--block"},
-                                                 {"--range", "--cidr"}}) {
+                                                 {"--range", "--cidr"},
+                                                 {"--aggregate", "--block"},
+                                                 {"--split=24", "--in=10.0.0.0/8"},
+                                                 {"--aggregate=1", "10.0.0.0/8"}}) {
         const Result wrong = RunCli(args);
         EXPECT_EQ(wrong.status, 2) << args[0] << " " << args[1];
         EXPECT_EQ(wrong.out, "");
@@ -616,39 +619,263 @@ TEST(Cli, BlockModeDescribesEachBlockAndGoesOnPastBadOnes) {
         R"({"input":"10.0.0.200/26","outcome":"block","network":"10.0.0.192","prefixLength":26,)"
         R"("mask":"255.255.255.192","wildcard":"0.0.0.63","broadcast":"10.0.0.255",)"
         R"("addresses":"64","firstUsable":"10.0.0.193","lastUsable":"10.0.0.254",)"
-        R"("isNetwork":false})",
+        R"("isNetwork":false,"type":"Private-Use","reverseZone":"0.0.10.in-addr.arpa"})",
         R"({"input":"10.0.0.0/33","outcome":"error",)"
         R"j("message":"'33' is no prefix length for IPv4 (0 to 32)"})j",
         R"({"input":"2001:db8::1/64","outcome":"block","network":"2001:db8::","prefixLength":64,)"
         R"("mask":"ffff:ffff:ffff:ffff::","addresses":"18446744073709551616",)"
         R"("firstUsable":"2001:db8::","lastUsable":"2001:db8::ffff:ffff:ffff:ffff",)"
-        R"("isNetwork":false})",
+        R"("isNetwork":false,"type":"Documentation",)"
+        R"("reverseZone":"0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa"})",
         R"({"input":"10.0.0.1 255.255.255.192","outcome":"block","network":"10.0.0.0",)"
         R"("prefixLength":26,"mask":"255.255.255.192","wildcard":"0.0.0.63",)"
         R"("broadcast":"10.0.0.63","addresses":"64","firstUsable":"10.0.0.1",)"
-        R"("lastUsable":"10.0.0.62","isNetwork":false})",
-};
-EXPECT_EQ(got, want);
+        R"("lastUsable":"10.0.0.62","isNetwork":false,"type":"Private-Use",)"
+        R"("reverseZone":"0.0.10.in-addr.arpa"})",
+    };
+    EXPECT_EQ(got, want);
 
-// Elsewhere the error names its argument, and the others are printed.
-const Result tsv = RunCli({"--block", "--tsv", "10.0.0.0/24", "x/24", "192.0.2.1/31"});
-EXPECT_EQ(tsv.status, 1);
-EXPECT_EQ(tsv.out,
-          "10.0.0.0\t24\t255.255.255.0\t0.0.0.255\t10.0.0.255\t256\t10.0.0.1\t10.0.0.254\tyes\n"
-          "192.0.2.0\t31\t255.255.255.254\t0.0.0.1\t192.0.2.1\t2\t192.0.2.0\t192.0.2.1\tno\n");
-EXPECT_EQ(tsv.err, "ipblocks-cli: argument 2: 'x' is not an IPv4 or IPv6 address.\n");
+    // TSV keeps each row tied to its text: the input first, and a row for an
+    // error too. A /31 has no broadcast address (RFC 3021).
+    const Result tsv = RunCli({"--block", "--tsv", "10.0.0.0/24", "x/24", "192.0.2.1/31"});
+    EXPECT_EQ(tsv.status, 1);
+    EXPECT_EQ(tsv.out,
+              "10.0.0.0/24\t10.0.0.0\t24\t255.255.255.0\t0.0.0.255\t10.0.0.255\t256\t10.0.0.1\t"
+              "10.0.0.254\tyes\tPrivate-Use\t0.0.10.in-addr.arpa\n"
+              "x/24\terror\t'x' is not an IPv4 or IPv6 address\n"
+              "192.0.2.1/31\t192.0.2.0\t31\t255.255.255.254\t0.0.0.1\t\t2\t192.0.2.0\t192.0.2.1\t"
+              "no\tDocumentation (TEST-NET-1)\t2.0.192.in-addr.arpa\n");
+    EXPECT_EQ(tsv.err, "ipblocks-cli: argument 2: 'x' is not an IPv4 or IPv6 address.\n");
 
-const Result table = RunCli({"--block", "10.0.0.200/26"});
-EXPECT_EQ(table.status, 0);
-EXPECT_EQ(table.out,
-          "Network         10.0.0.192/26\n"
-          "Netmask         255.255.255.192\n"
-          "Wildcard        0.0.0.63\n"
-          "Broadcast       10.0.0.255\n"
-          "Addresses       64\n"
-          "First usable    10.0.0.193\n"
-          "Last usable     10.0.0.254\n"
-          "Is the network  no\n");
+    const Result table = RunCli({"--block", "10.0.0.200/26"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out,
+              "Network         10.0.0.192/26\n"
+              "Netmask         255.255.255.192\n"
+              "Wildcard        0.0.0.63\n"
+              "Broadcast       10.0.0.255\n"
+              "Addresses       64\n"
+              "First usable    10.0.0.193\n"
+              "Last usable     10.0.0.254\n"
+              "Is the network  no\n"
+              "Type            Private-Use\n"
+              "Reverse zone    0.0.10.in-addr.arpa\n");
+}
+
+// The type and reverse zone columns of --tsv: the last two.
+std::pair<std::string, std::string> TypeAndZone(const std::string& block) {
+    const Result r = RunCli({"--block", "--tsv", "--", block});
+    std::vector<std::string> cells;
+    std::istringstream line(FirstLine(r.out));
+    for (std::string cell; std::getline(line, cell, '\t');) cells.push_back(cell);
+    if (cells.size() < 3) return {"no answer: " + r.out + r.err, ""};
+    return {cells[cells.size() - 2], cells.back()};
+}
+
+TEST(Cli, BlockModeNamesTheTypeAndReverseZone) {
+    const struct {
+        const char* block;
+        const char* type;
+        const char* zone;
+    } cases[] = {
+        {"10.1.2.0/24", "Private-Use", "2.1.10.in-addr.arpa"},
+        {"100.64.0.0/10", "Shared Address Space", "100.in-addr.arpa"},
+        {"127.0.0.1/32", "Loopback", "1.0.0.127.in-addr.arpa"},
+        {"169.254.7.0/24", "Link Local", "7.254.169.in-addr.arpa"},
+        {"198.18.0.0/15", "Benchmarking", "198.in-addr.arpa"},
+        {"224.0.0.0/4", "Multicast", "in-addr.arpa"},
+        {"8.8.8.0/24", "Global", "8.8.8.in-addr.arpa"},
+        {"10.0.0.0/7", "Global", "in-addr.arpa"},                // spills out of 10/8
+        {"10.1.2.64/26", "Private-Use", "2.1.10.in-addr.arpa"},  // not on an octet
+        {"fd00:1::/48", "Unique-Local", "0.0.0.0.1.0.0.0.0.0.d.f.ip6.arpa"},
+        {"64:ff9b::/96", "IPv4-IPv6 Translation",
+         "0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.b.9.f.f.4.6.0.0.ip6.arpa"},
+        {"ff02::1/128", "Multicast",
+         "1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.2.0.f.f.ip6.arpa"},
+        {"2001:db8::/33", "Documentation", "8.b.d.0.1.0.0.2.ip6.arpa"},  // not on a nibble
+        {"2606:4700::/32", "Global", "0.0.7.4.6.0.6.2.ip6.arpa"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeAndZone(c.block), std::make_pair(std::string(c.type), std::string(c.zone)))
+            << c.block;
+    }
+}
+
+TEST(Cli, AggregateWritesTheFewestBlocksOfTheUnion) {
+    const Result r = RunCli({"--aggregate"},
+                            "10.0.1.0/24\n"
+                            "2001:db8::1\n"
+                            "10.0.0.0 255.255.255.0\n"
+                            "nonsense\n"
+                            "2001:db8::/127\n"
+                            "\n"
+                            "10.0.2.0 - 10.0.2.9\n"
+                            "10.0.0.7\n"
+                            "192.168.0.1-192.168.0.1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "10.0.0.0/23\n10.0.2.0/29\n10.0.2.8/31\n192.168.0.1/32\n2001:db8::/127\n");
+    EXPECT_EQ(r.err, "ipblocks-cli: line 4: 'nonsense' is not an address, block or range.\n");
+
+    const Result json = RunCli({"--aggregate", "--json", "10.0.0.0/25", "10.0.0.128/25"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, R"({"cidr":"10.0.0.0/24","network":"10.0.0.0","prefixLength":24})"
+                        "\n");
+    // The whole space, from both ends of it.
+    const Result all = RunCli(
+        {"--aggregate", "--tsv", "0.0.0.0/1", "128.0.0.0-255.255.255.255", "::/1", "8000::/1"});
+    EXPECT_EQ(all.out, "0.0.0.0/0\n::/0\n");
+}
+
+TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
+    const Result r = RunCli({"--split", "26", "10.0.0.77/24", "10.0.0.0/27"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "10.0.0.0/26\n10.0.0.64/26\n10.0.0.128/26\n10.0.0.192/26\n");
+    EXPECT_EQ(r.err, "ipblocks-cli: argument 2: /26 is shorter than the block's own /27.\n");
+
+    const Result json = RunCli({"--split=65", "--json", "2001:db8::/64"});
+    EXPECT_EQ(json.out, R"({"input":"2001:db8::/64","outcome":"split","subnets":)"
+                        R"(["2001:db8::/65","2001:db8:0:0:8000::/65"]})"
+                        "\n");
+    const Result tsv = RunCli({"--split", "32", "--tsv", "192.0.2.0/31"});
+    EXPECT_EQ(tsv.out, "192.0.2.0/31\t192.0.2.0/32\n192.0.2.0/31\t192.0.2.1/32\n");
+
+    const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{"--split", "33", "10.0.0.0/8"}, "/33 is longer than IPv4 allows (32)."},
+        {{"--split", "128", "10.0.0.0/32"}, "/128 is longer than IPv4 allows (32)."},
+        {{"--split", "128", "::/32"},
+         "splitting ::/32 into /128 makes 79228162514264337593543950336 subnets, more than "
+         "the 1048576 this tool writes."},
+        {{"--split", "29", "10.0.0.0/8"},
+         "splitting 10.0.0.0/8 into /29 makes 2097152 subnets, more than the 1048576 this "
+         "tool writes."},
+    };
+    for (const auto& [args, message] : errors) {
+        const Result error = RunCli(args);
+        EXPECT_EQ(error.status, 1) << args[1];
+        EXPECT_EQ(error.out, "");
+        EXPECT_EQ(error.err, "ipblocks-cli: argument 1: " + message + "\n");
+    }
+    EXPECT_EQ(RunCli({"--split", "/24", "10.0.0.0/8"}).status, 2);
+    EXPECT_EQ(RunCli({"--split"}).status, 2);
+    // The limit itself is written.
+    EXPECT_EQ(CountLines(RunCli({"--split", "28", "10.0.0.0/8"}).out), 1048576u);
+}
+
+TEST(Cli, SplitEndsQuietlyWhenItsReaderGoesAway) {
+    if (IsWindowsBuild()) GTEST_SKIP() << "no SIGPIPE on Windows";
+    const Result r = RunCli({"--split", "28", "10.0.0.0/8"}, "", Streams::Apart,
+                            {"sh", "-c", "\"$0\" \"$@\" | head -n 2; exit $?"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "10.0.0.0/28\n10.0.0.16/28\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
+    const std::string log =
+        "Dec 16 sshd: Failed password from 10.1.2.3 port 22\n"
+        "Dec 16 sshd: Failed password from 192.0.2.77 port 22\n"
+        "GET / from [2001:db8::5]:443\n"
+        "version 1.2.3, no address\n"
+        "10.9.9.9:8080 accepted\n";
+    const Result r = RunCli({"--in", "10.0.0.0/8,2001:db8::/32"}, log);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Dec 16 sshd: Failed password from 10.1.2.3 port 22\n"
+              "GET / from [2001:db8::5]:443\n"
+              "10.9.9.9:8080 accepted\n");
+
+    // JSON gives each line its outcome and the longest block that holds it.
+    const Result json = RunCli({"--in", "10.0.0.0/8,10.1.0.0/16,10.1.2.3", "--json"},
+                               "a 10.1.2.3 b\nc 10.1.9.9\nd 11.0.0.1\n");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, R"({"input":"a 10.1.2.3 b","outcome":"matched","address":"10.1.2.3",)"
+                        R"("block":"10.1.2.3/32"})"
+                        "\n"
+                        R"({"input":"c 10.1.9.9","outcome":"matched","address":"10.1.9.9",)"
+                        R"("block":"10.1.0.0/16"})"
+                        "\n"
+                        R"({"input":"d 11.0.0.1","outcome":"unmatched"})"
+                        "\n");
+
+    const Result none = RunCli({"--in", "172.16.0.0/12"}, log);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+
+    const std::string list = testing::TempDir() + "/ipblocks_in_" + std::to_string(getpid());
+    std::ofstream(list) << "192.0.2.0/24\r\n\n2001:db8::/32\n";
+    const Result file = RunCli({"--in", "@" + list, "--tsv"}, log);
+    std::remove(list.c_str());
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.out,
+              "Dec 16 sshd: Failed password from 192.0.2.77 port 22\t192.0.2.77\t192.0.2.0/24\n"
+              "GET / from [2001:db8::5]:443\t2001:db8::5\t2001:db8::/32\n");
+
+    for (const char* bad : {"10.0.0.0/33", "", "@/nonexistent/list", "10.0.0.0/8,x"}) {
+        const Result usage = RunCli({"--in", bad}, log);
+        EXPECT_EQ(usage.status, 2) << bad;
+        EXPECT_EQ(usage.out, "") << bad;
+    }
+}
+
+// What the field found: forms typed unquoted, where each text belongs, and
+// messages that all end the same way.
+TEST(Cli, ReadsWhatTheFieldTypes) {
+    const Result mask = RunCli({"--block", "--tsv", "10.0.0.1", "255.255.255.0"});
+    EXPECT_EQ(mask.status, 0) << mask.err;
+    EXPECT_TRUE(StartsWith(mask.out, "10.0.0.1 255.255.255.0\t10.0.0.0\t24\t")) << mask.out;
+    const Result range = RunCli({"--range", "10.0.0.0", "-", "10.0.0.255"});
+    EXPECT_EQ(range.status, 0) << range.err;
+    EXPECT_EQ(range.out, "10.0.0.0/24\n");
+
+    const std::pair<std::string, std::string> blocks[] = {
+        // A 45-character IPv6 text with an embedded IPv4 address.
+        {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255/127",
+         "ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe"},
+        {"10.0.0.1\t255.255.255.0", "10.0.0.0"},
+        {"fe80::1%eth0/64", "fe80::%eth0"},
+        {"fe80::1%2/10", "fe80::%2"},
+    };
+    for (const auto& [text, network] : blocks) {
+        const Result r = RunCli({"--block", "--json"}, text + "\n");
+        EXPECT_EQ(r.status, 0) << text << ": " << r.out;
+        EXPECT_NE(r.out.find("\"network\":\"" + network + "\""), std::string::npos) << r.out;
+    }
+    const Result zoned = RunCli({"--block", "fe80::1%eth0/64"});
+    EXPECT_NE(zoned.out.find("Network         fe80::%eth0/64\n"), std::string::npos) << zoned.out;
+    EXPECT_EQ(zoned.out.find("Broadcast"), std::string::npos) << zoned.out;
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"::1/255.255.255.0", "'255.255.255.0' is no prefix length for IPv6 (0 to 128)."},
+        {std::string("10.0.0.1/2\0"
+                     "4",
+                     12),
+         "'2\\x004' is no prefix length or IPv4 netmask."},
+        {"10.0.0.1 0.0.0.255",
+         "'0.0.0.255' is a wildcard mask, not a netmask: 255.255.255.0 is the netmask it "
+         "stands for."},
+        {"10.0.0.0/33", "'33' is no prefix length for IPv4 (0 to 32)."},
+        // Exactly as long as a message quotes: shown whole.
+        {std::string(64, 'a'), "'" + std::string(64, 'a') + "' is not an IPv4 or IPv6 address."},
+        {std::string(65, 'a'), "'" + std::string(64, 'a') + "...' is not an IPv4 or IPv6 address."},
+        {"10.0.0.1%eth0/8", "a zone id ('%eth0') goes with an IPv6 address only."},
+    };
+    for (const auto& [text, message] : refused) {
+        const Result r = RunCli({"--block"}, text + "\n");
+        EXPECT_EQ(r.status, 1) << text;
+        EXPECT_EQ(r.err, "ipblocks-cli: line 1: " + message + "\n");
+    }
+
+    // The nine rows keep their answer, and name the mode for what they are not.
+    const Result hints =
+        RunCli({"--tsv"}, "10.0.0.0/24\n10.0.0.1-10.0.0.9\n2001:db8::1\n10.0.0.1\n");
+    EXPECT_EQ(hints.err,
+              "ipblocks-cli: line 1: '0/24' is not a valid integer value.\n"
+              "ipblocks-cli: line 1: '10.0.0.0/24' is a block: --block answers it.\n"
+              "ipblocks-cli: line 2: '1-10.0.0.9' is not a valid integer value.\n"
+              "ipblocks-cli: line 2: '10.0.0.1-10.0.0.9' is a range: --range answers it.\n"
+              "ipblocks-cli: line 3: '2001:db8::1' is an IPv6 address: --block answers it as "
+              "'2001:db8::1/128'.\n");
+    EXPECT_EQ(CountLines(hints.out), 9u);
 }
 
 TEST(Cli, RangeModeGivesTheFewestCoveringBlocks) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The tool's --block and --range against Python's ipaddress module, an
-independent implementation, over a seeded table of blocks and ranges: every
+"""The tool's --block, --range, --aggregate, --split and --in against Python's
+ipaddress module, an independent implementation, over seeded tables: every
 prefix length, the edges of both families, IPv4-mapped IPv6 addresses.
 
 usage: cidr-oracle.py TOOL  (IPBLOCKS_CLI_COMMAND, if set, runs the tool instead)
@@ -55,15 +55,16 @@ def ranges():
             yield f"{make(first)}{spaces}-{spaces}{make(last)}", make(first), make(last)
 
 
-def run(mode, texts):
+def run(mode, texts, answers=None, status=0):
     command = shlex.split(os.environ.get("IPBLOCKS_CLI_COMMAND") or "") or [sys.argv[1]]
-    done = subprocess.run(command + [mode, "--json"], input="\n".join(texts) + "\n",
+    args = mode if isinstance(mode, list) else [mode]
+    done = subprocess.run(command + args + ["--json"], input="\n".join(texts) + "\n",
                           capture_output=True, text=True, check=False)
-    if done.returncode != 0:
-        sys.exit(f"{mode}: status {done.returncode}: {done.stderr}")
+    if status is not None and done.returncode != status:
+        sys.exit(f"{args}: status {done.returncode}: {done.stderr}")
     lines = done.stdout.splitlines()
-    if len(lines) != len(texts):
-        sys.exit(f"{mode}: {len(lines)} answers to {len(texts)} texts")
+    if len(lines) != (len(texts) if answers is None else answers):
+        sys.exit(f"{args}: {len(lines)} answers to {len(texts)} texts")
     return [json.loads(line) for line in lines]
 
 
@@ -90,12 +91,17 @@ for (text, given, prefix), answer in zip(cases, run("--block", [c[0] for c in ca
     check(text, "mask", address(answer["mask"]), net.netmask)
     check(text, "addresses", answer["addresses"], str(net.num_addresses))
     check(text, "isNetwork", answer["isNetwork"], address(given) == net.network_address)
+    step, labels = (8, 4) if net.version == 4 else (4, 32)
+    pointer = net.network_address.reverse_pointer.split(".")
+    check(text, "reverseZone", answer["reverseZone"],
+          ".".join(pointer[labels - prefix // step:]))
     if net.version == 4:
         check(text, "wildcard", address(answer["wildcard"]), net.hostmask)
-        check(text, "broadcast", address(answer["broadcast"]), net.broadcast_address)
         if prefix <= 30:
+            check(text, "broadcast", address(answer["broadcast"]), net.broadcast_address)
             first, last = net.network_address + 1, net.broadcast_address - 1
-        else:  # RFC 3021
+        else:  # RFC 3021: no broadcast address
+            check(text, "no broadcast", "broadcast" in answer, False)
             first, last = net.network_address, net.broadcast_address
     else:
         check(text, "no broadcast", "broadcast" in answer or "wildcard" in answer, False)
@@ -109,9 +115,81 @@ for (text, first, last), answer in zip(cases, run("--range", [c[0] for c in case
     got = [ipaddress.ip_network(block) for block in answer.get("blocks", [])]
     check(text, "blocks", got, want)
 
+
+def near(bits, base, spread):
+    """A random address within 2^spread of base: lists that overlap and touch."""
+    return (base + rng.getrandbits(spread)) & ((1 << bits) - 1)
+
+
+def entry(bits, base, spread):
+    """An address, a block or a range near base, as text, and its networks."""
+    make = v4 if bits == 32 else v6
+    kind = rng.randrange(3)
+    if kind == 0:
+        a = make(near(bits, base, spread))
+        return str(a), [ipaddress.ip_network(a)]
+    if kind == 1:
+        prefix = rng.randrange(bits - spread, bits + 1)
+        a = make(near(bits, base, spread))
+        return f"{a}/{prefix}", [ipaddress.ip_network(f"{a}/{prefix}", strict=False)]
+    a, b = sorted((near(bits, base, spread), near(bits, base, spread)))
+    return f"{make(a)} - {make(b)}", list(ipaddress.summarize_address_range(make(a), make(b)))
+
+
+aggregated = 0
+for round_ in range(12):
+    texts, v4s, v6s = [], [], []
+    for _ in range(300):
+        bits = rng.choice((32, 128))
+        base = (0xC0A80000 if bits == 32 else 0x20010DB8 << 96) if round_ % 2 else 0
+        text, nets = entry(bits, base, rng.choice((4, 8, 12)))
+        texts.append(text)
+        (v4s if bits == 32 else v6s).extend(nets)
+    want = [str(n) for n in ipaddress.collapse_addresses(v4s)]
+    want += [str(n) for n in ipaddress.collapse_addresses(v6s)]
+    answers = run("--aggregate", texts, answers=len(want))
+    check(f"aggregate round {round_}", "blocks", [a["cidr"] for a in answers], want)
+    aggregated += len(texts)
+
+split = 0
+for length, bits in ((24, 32), (30, 32), (32, 32), (64, 128), (66, 128), (127, 128), (1, 32)):
+    texts, want = [], []
+    for _ in range(8):
+        prefix = rng.randrange(max(0, length - 10), length + 1)
+        net = ipaddress.ip_network(
+            f"{(v4 if bits == 32 else v6)(rng.getrandbits(bits))}/{prefix}", strict=False)
+        texts.append(str(net))
+        want.append([str(n) for n in net.subnets(new_prefix=length)])
+    for text, answer, subnets in zip(texts, run(["--split", str(length)], texts), want):
+        check(f"{text} split to /{length}", "subnets", answer.get("subnets"), subnets)
+    split += len(texts)
+
+listed = [ipaddress.ip_network(f"{v4(near(32, 0x0A000000, 16))}/{rng.randrange(8, 33)}",
+                               strict=False) for _ in range(30)]
+listed += [ipaddress.ip_network(f"{v6(near(128, 0x20010DB8 << 96, 20))}/{rng.randrange(100, 129)}",
+                                strict=False) for _ in range(30)]
+lines, addresses = [], []
+for _ in range(400):
+    if rng.random() < 0.5:
+        a = v4(near(32, 0x0A000000, 17))
+        line = rng.choice(["src={a} dst=192.0.2.1", "{a}:443 accepted", "x[{a}]"]).format(a=a)
+    else:
+        a = v6(near(128, 0x20010DB8 << 96, 21))
+        line = rng.choice(["from [{a}]:22", "{a} - - GET /"]).format(a=a)
+    lines.append(line)
+    addresses.append(a)
+answers = run(["--in", ",".join(str(n) for n in listed)], lines, status=None)
+for line, a, answer in zip(lines, addresses, answers):
+    holding = [n for n in listed if a in n]
+    if line.startswith("src=") and not holding:  # its second address may match
+        holding = [n for n in listed if v4("192.0.2.1") in n]
+    want = str(max(holding, key=lambda n: n.prefixlen)) if holding else None
+    check(line, "block", answer.get("block"), want)
+
 for failure in failures[:20]:
-    print("FAIL:", failure)
+    print("FAIL:", failure[:400])
 if failures:
     sys.exit(f"{len(failures)} answers differ from the oracle's")
-print("--block and --range agree with Python's ipaddress on", sum(1 for _ in blocks()),
-      "blocks and", len(cases), "ranges")
+print("--block, --range, --aggregate, --split and --in agree with Python's ipaddress on",
+      sum(1 for _ in blocks()), "blocks,", len(cases), "ranges,", aggregated,
+      "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter")

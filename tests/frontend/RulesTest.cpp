@@ -42,6 +42,7 @@ TEST(TitleFromFileName, IsTheNameUpToItsFirstDotWithLaterLettersLowered) {
         // The first character is kept whole, however many bytes it has.
         {"\xc3\x89LAN.exe", "\xc3\x89lan"},
         {"\xe7\xb6\xb2IP", "\xe7\xb6\xb2ip"},
+        {"\xf0\x9f\x90\x8dIPBLOCKS.exe", "\xf0\x9f\x90\x8dipblocks"},  // four bytes
     };
     for (const auto& [name, title] : cases) EXPECT_EQ(TitleFromFileName(name, AsciiLower), title);
 }

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""ipblocks-cli beside iprange on the same seeded inputs, run alternately,
+CPU time (user + system) of each run measured by wait4. Prints the median
+CPU time of each, their ratio, and the rates the issue of these modes asks
+for. Reports only; nothing here fails on a figure.
+
+usage: versus-iprange.py TOOL WORKDIR [ROUNDS]
+"""
+import os
+import random
+import statistics
+import subprocess
+import sys
+
+tool, work = sys.argv[1], sys.argv[2]
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+rng = random.Random(20261216)
+
+
+def dotted(value):
+    return ".".join(str(value >> shift & 255) for shift in (24, 16, 8, 0))
+
+
+def write(name, lines):
+    path = os.path.join(work, name)
+    with open(path, "w") as out:
+        out.writelines(lines)
+    return path
+
+
+points = sorted(rng.sample(range(2**32), 200_000))
+pairs = [(points[2 * i], points[2 * i + 1]) for i in range(100_000)]
+rng.shuffle(pairs)
+ranges = write("ranges.txt", (f"{dotted(a)}-{dotted(b)}\n" for a, b in pairs))
+prefixes = write("prefixes.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange(8, 33)}\n"
+                                  for _ in range(1_000_000)))
+blocks = write("blocks.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange(33)}\n"
+                              for _ in range(1_000_000)))
+addresses = write("addresses.txt", (dotted(rng.getrandbits(32)) + "\n" for _ in range(1_000_000)))
+
+
+def cpu_seconds(command, source):
+    """One run, its output to /dev/null: the CPU time it took."""
+    with open(source, "rb") as stdin, open(os.devnull, "wb") as stdout:
+        child = subprocess.Popen(command, stdin=stdin, stdout=stdout)
+        _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        sys.exit(f"{command} ended with status {status}")
+    return usage.ru_utime + usage.ru_stime
+
+
+def median_cpu(commands, source):
+    """The commands run in turn, `rounds` times: each one's median CPU time."""
+    times = [[] for _ in commands]
+    for _ in range(rounds):
+        for i, command in enumerate(commands):
+            times[i].append(cpu_seconds(command, source))
+    return [statistics.median(t) for t in times]
+
+
+# The same answer first: a benchmark of different work compares nothing.
+ours = subprocess.run([tool, "--aggregate"], stdin=open(ranges), capture_output=True,
+                      text=True).stdout.split()
+theirs = subprocess.run(["iprange", ranges], capture_output=True, text=True).stdout.split()
+if [b if "/" in b else b + "/32" for b in theirs] != ours:
+    sys.exit("ipblocks-cli --aggregate and iprange disagree on the ranges")
+
+print(f"{'job':<48} {'ours s':>8} {'iprange s':>10} {'ratio':>6} {'target':>7}")
+for job, source, target in (
+    ("100,000 disjoint IPv4 ranges to CIDR", ranges, 0.67),
+    ("1,000,000 IPv4 prefixes aggregated", prefixes, 1.0),
+):
+    mine, peer = median_cpu([[tool, "--aggregate"], ["iprange", source]], source)
+    print(f"{job:<48} {mine:8.3f} {peer:10.3f} {mine / peer:6.2f} {target:7.2f}")
+(mine,) = median_cpu([[tool, "--range"]], ranges)
+print(f"{'  the ranges with --range (no merging)':<48} {mine:8.3f}")
+
+print()
+print(f"{'job':<48} {'CPU s':>8} {'lines/s':>12} {'target':>10}")
+for job, command, source, target in (
+    ("--block --json, 1,000,000 IPv4 blocks", [tool, "--block", "--json"], blocks, 2e6),
+    ("nine rows --json, 1,000,000 addresses", [tool, "--json"], addresses, 1.5e6),
+):
+    (seconds,) = median_cpu([command], source)
+    print(f"{job:<48} {seconds:8.3f} {1e6 / seconds:12,.0f} {target:10,.0f}")

@@ -1,0 +1,590 @@
+// SPDX-License-Identifier: MIT
+#include "Modes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "SpecialPurpose.h"
+#include "Utf8.h"
+
+namespace ipblocks::cli {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool Less(const IpAddress& a, const IpAddress& b) {
+    if (a.v6 != b.v6) return b.v6;
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+// b comes right after a, or they overlap: one range.
+bool Touches(const IpAddress& last, const IpAddress& first) {
+    if (!Less(last, first)) return true;
+    IpAddress next = last;
+    if (++next.low == 0) ++next.high;
+    return next == first;
+}
+
+}  // namespace
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (std::string_view part : parts) joined += part;
+    return joined;
+}
+
+std::string MessageOf(const ConversionError& error) {
+    const std::string_view field = error.Field;
+    if (field.size() <= kLongestShownField) return error.Message();
+    ConversionError shown{std::string(field.substr(0, PieceEnd(field, kLongestShownField)))};
+    shown.Field += "\u2026";
+    std::string message = shown.Message();
+    message += "; the field has ";
+    message += std::to_string(field.size());
+    message += " bytes";
+    return message;
+}
+
+void AddressText::Set(const IpAddress& address, std::string_view zone) {
+    size_ = WriteIpAddress(address, text_.data());
+    typed_ = !zone.empty();
+    if (typed_) {
+        text_[size_++] = '%';
+        std::memcpy(text_.data() + size_, zone.data(), zone.size());
+        size_ += zone.size();
+    }
+}
+
+// The nine rows.
+
+namespace {
+
+constexpr Column kRowColumns[] = {
+    {"blockSize", kColumnHeadings[0], kEverywhere, true},
+    {"startIp", kColumnHeadings[1]},
+    {"endIp", kColumnHeadings[2]},
+    {"subnetMask", kColumnHeadings[3]},
+    {"broadcastIp", kColumnHeadings[4]},
+    {"prefixLength", "Prefix", kInJson, true},
+    {"cidr", "CIDR", kInJson},
+};
+constexpr Column kRowCidrColumns[] = {
+    kRowColumns[0],
+    kRowColumns[1],
+    kRowColumns[2],
+    kRowColumns[3],
+    kRowColumns[4],
+    {"prefixLength", "Prefix", kEverywhere, true},
+    {"cidr", "CIDR", kEverywhere},
+};
+constexpr Layout kRowsLayout{"rows", "nothing", {}, "rows", kRowColumns, TableStyle::Columns};
+constexpr Layout kRowsCidrLayout{"rows", "nothing",       {},
+                                 "rows", kRowCidrColumns, TableStyle::Columns};
+
+}  // namespace
+
+const Layout& RowsProducer::layout() const {
+    return cidrColumns_ ? kRowsCidrLayout : kRowsLayout;
+}
+
+Record RowsProducer::Make(std::string_view input,
+                          const std::variant<Nothing, ConversionError, Blocks>& outcome) {
+    Record record;
+    record.input = input;
+    if (std::holds_alternative<Nothing>(outcome)) {
+        record.outcome = Record::Outcome::Nothing;
+        return record;
+    }
+    if (const auto* error = std::get_if<ConversionError>(&outcome)) {
+        message_ = MessageOf(*error);
+        record.outcome = Record::Outcome::Error;
+        record.message = message_;
+        return record;
+    }
+    blocks_ = &std::get<Blocks>(outcome);
+    // The rows' numbers are known; only their prefix must be read, once: a
+    // row is a real block where the prefix and its start make an address.
+    realPrefix_ = false;
+    if (blocks_->Prefix.size() <= 12) {  // "255.255.255." at most
+        const auto address = ParseIpAddress(blocks_->Prefix + "0");
+        if (address && !address->v6) {
+            std::array<char, kLongestAddress> text{};
+            prefixSize_ = WriteIpAddress(*address, text.data()) - 1;  // less the "0"
+            std::memcpy(prefix_.data(), text.data(), prefixSize_);
+            realPrefix_ = true;
+        }
+    }
+    record.items = {kBlockCount, this, &GetRow};
+    return record;
+}
+
+void RowsProducer::GetRow(void* context, std::size_t i, Cell* cells) {
+    auto& self = *static_cast<RowsProducer*>(context);
+    const Blocks& blocks = *self.blocks_;
+    const Block& block = blocks.Of[i];
+    cells[0] = Cell::Text(BlockSizeText(i));
+    cells[1] = Cell::Typed(blocks.Prefix, block.Start);
+    cells[2] = Cell::Typed(blocks.Prefix, block.End);
+    cells[3] = Cell::Text(SubnetMaskText(i));
+    cells[4] = Cell::Typed(blocks.Prefix, block.End);
+    cells[5] = cells[6] = Cell{};
+    if (!self.realPrefix_ || block.Start < 0 || block.Start > 255) return;
+    const auto length = static_cast<int>(32 - i);
+    char* end = self.cidr_.data();
+    std::memcpy(end, self.prefix_.data(), self.prefixSize_);
+    end += self.prefixSize_;
+    const int start = block.Start;
+    if (start >= 100) *end++ = static_cast<char>('0' + start / 100);
+    if (start >= 10) *end++ = static_cast<char>('0' + start / 10 % 10);
+    *end++ = static_cast<char>('0' + start % 10);
+    *end++ = '/';
+    if (length >= 10) *end++ = static_cast<char>('0' + length / 10);
+    *end++ = static_cast<char>('0' + length % 10);
+    cells[5] = Cell::Number(length);
+    cells[6] = Cell::Text({self.cidr_.data(), static_cast<std::size_t>(end - self.cidr_.data())});
+}
+
+// --block.
+
+namespace {
+
+constexpr Column kBlockFields[] = {
+    {"", "Network", kInTable},
+    {"network", "", kInJson | kInTsv},
+    {"prefixLength", "", kInJson | kInTsv},
+    {"mask", "Netmask"},
+    {"wildcard", "Wildcard"},
+    {"broadcast", "Broadcast"},
+    {"addresses", "Addresses"},
+    {"firstUsable", "First usable"},
+    {"lastUsable", "Last usable"},
+    {"isNetwork", "Is the network"},
+    {"type", "Type"},
+    {"reverseZone", "Reverse zone"},
+};
+constexpr Layout kBlockLayout{"block", "nothing", kBlockFields, {}, {}, TableStyle::Labelled,
+                              true,    true};
+
+// RFC 4007's zone id: what follows "%" up to the prefix or mask.
+struct Zoned {
+    std::string_view zone;
+    bool present = false;
+};
+
+}  // namespace
+
+const Layout& BlockProducer::layout() {
+    return kBlockLayout;
+}
+
+Record BlockProducer::Make(std::string_view input) {
+    Record record;
+    record.input = input;
+    const auto fail = [&](std::string message) {
+        message_ = std::move(message);
+        record.outcome = Record::Outcome::Error;
+        record.message = message_;
+        return record;
+    };
+    std::string_view text = input;
+    std::string_view zone;
+    if (const std::size_t percent = text.find('%'); percent != std::string_view::npos) {
+        const std::size_t end = text.find_first_of("/ \t", percent);
+        zone = text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
+        if (zone.empty() || zone.size() > 64) return fail("'%' is followed by no zone id");
+        text_.assign(text.substr(0, percent));
+        if (end != std::string_view::npos) text_ += text.substr(end);
+        text = text_;
+    }
+    const auto parsed = ParseCidrBlock(text);
+    if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
+    const CidrBlock& block = std::get<CidrBlock>(parsed);
+    if (!zone.empty() && !block.address.v6)
+        return fail(Join({"a zone id ('%", zone, "') goes with an IPv6 address only"}));
+
+    const BlockFacts facts = DescribeBlock(block);
+    network_.Set(facts.network, zone);
+    std::array<char, kLongestAddress + 4> cidr{};
+    WriteCidr(block, cidr.data());
+    cidrText_.assign(cidr.data());
+    if (!zone.empty()) {
+        cidrText_.insert(cidrText_.find('/'), Join({"%", zone}));
+    }
+    mask_.Set(facts.mask);
+    if (facts.wildcard) wildcard_.Set(*facts.wildcard);
+    if (facts.broadcast) broadcast_.Set(*facts.broadcast);
+    first_.Set(facts.firstUsable, zone);
+    last_.Set(facts.lastUsable, zone);
+    addresses_ = facts.addresses;
+    const SpecialPurposeEntry* entry = FindSpecialPurpose(block);
+    zone_ = ReverseZone(block);
+
+    cells_ = {Cell::Text(cidrText_, !zone.empty()),
+              network_.cell(),
+              Cell::Number(facts.prefixLength),
+              mask_.cell(),
+              facts.wildcard ? wildcard_.cell() : Cell{},
+              facts.broadcast ? broadcast_.cell() : Cell{},
+              Cell::Text(addresses_),
+              first_.cell(),
+              last_.cell(),
+              Cell::Flag(facts.isNetwork),
+              Cell::Text(entry ? entry->name : "Global"),
+              Cell::Text(zone_)};
+    record.fields = cells_;
+    return record;
+}
+
+// --range.
+
+namespace {
+
+constexpr Column kRangeColumns[] = {{"block", "Block"}};
+constexpr Layout kRangeLayout{"range",       "nothing",         {},   "blocks",
+                              kRangeColumns, TableStyle::Lines, true, true};
+
+}  // namespace
+
+const Layout& RangeProducer::layout() {
+    return kRangeLayout;
+}
+
+Record RangeProducer::Make(std::string_view input) {
+    Record record;
+    record.input = input;
+    auto covered = CoverRange(input);
+    if (auto* error = std::get_if<CidrError>(&covered)) {
+        message_ = std::move(error->message);
+        record.outcome = Record::Outcome::Error;
+        record.message = message_;
+        return record;
+    }
+    blocks_ = std::move(std::get<std::vector<CidrBlock>>(covered));
+    record.items = {blocks_.size(), this, &GetBlock};
+    return record;
+}
+
+void RangeProducer::GetBlock(void* context, std::size_t i, Cell* cells) {
+    auto& self = *static_cast<RangeProducer*>(context);
+    cells[0] = Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.text_.data())});
+}
+
+// --split.
+
+namespace {
+
+constexpr Column kSplitColumns[] = {{"subnet", "Subnet"}};
+constexpr Layout kSplitLayout{"split",       "nothing",         {},   "subnets",
+                              kSplitColumns, TableStyle::Lines, true, true};
+
+}  // namespace
+
+const Layout& SplitProducer::layout() {
+    return kSplitLayout;
+}
+
+Record SplitProducer::Make(std::string_view input) {
+    Record record;
+    record.input = input;
+    const auto fail = [&](std::string message) {
+        message_ = std::move(message);
+        record.outcome = Record::Outcome::Error;
+        record.message = message_;
+        return record;
+    };
+    const auto parsed = ParseCidrBlock(input);
+    if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
+    const CidrBlock& block = std::get<CidrBlock>(parsed);
+    const std::string length = Join({"/", std::to_string(prefixLength_)});
+    if (prefixLength_ > block.address.Bits()) {
+        return fail(length + " is longer than " + (block.address.v6 ? "IPv6" : "IPv4") +
+                    " allows (" + std::to_string(block.address.Bits()) + ")");
+    }
+    if (prefixLength_ < block.prefixLength) {
+        return fail(length + " is shorter than the block's own /" +
+                    std::to_string(block.prefixLength));
+    }
+    const int bits = prefixLength_ - block.prefixLength;
+    if (bits > 20) {
+        // The count, in decimal: 2^bits addresses of a block of that many host bits.
+        const std::string count = DescribeBlock({IpAddress{true, 0, 0}, 128 - bits}).addresses;
+        return fail("splitting " + FormatCidr(block) + " into " + length + " makes " + count +
+                    " subnets, more than the " + std::to_string(kMostSubnets) +
+                    " this tool writes");
+    }
+    block_ = {NetworkAddress(block), block.prefixLength};
+    record.items = {std::size_t{1} << bits, this, &GetSubnet};
+    return record;
+}
+
+void SplitProducer::GetSubnet(void* context, std::size_t i, Cell* cells) {
+    auto& self = *static_cast<SplitProducer*>(context);
+    const CidrBlock subnet = Subnet(self.block_, self.prefixLength_, i);
+    cells[0] = Cell::Text({self.text_.data(), WriteCidr(subnet, self.text_.data())});
+}
+
+// --aggregate.
+
+namespace {
+
+constexpr Column kAggregateFields[] = {
+    {"cidr", "Block"},
+    {"network", "", kInJson},
+    {"prefixLength", "", kInJson},
+};
+constexpr Layout kAggregateLayout{"",    "nothing", kAggregateFields, {}, {}, TableStyle::Lines,
+                                  false, false};
+
+}  // namespace
+
+const Layout& Aggregator::layout() {
+    return kAggregateLayout;
+}
+
+bool Aggregator::Add(std::string_view text, std::string& message) {
+    text = Trimmed(text);
+    if (text.empty()) return true;
+    IpAddress first, last;
+    if (text.find('-') != std::string_view::npos) {
+        const auto range = ParseRange(text);
+        if (const auto* error = std::get_if<CidrError>(&range)) {
+            message = error->message;
+            return false;
+        }
+        first = std::get<AddressRange>(range).first;
+        last = std::get<AddressRange>(range).last;
+    } else if (text.find_first_of("/ \t") != std::string_view::npos) {
+        const auto block = ParseCidrBlock(text);
+        if (const auto* error = std::get_if<CidrError>(&block)) {
+            message = error->message;
+            return false;
+        }
+        first = NetworkAddress(std::get<CidrBlock>(block));
+        last = LastAddress(std::get<CidrBlock>(block));
+    } else if (const auto address = ParseIpAddress(text)) {
+        first = last = *address;
+    } else {
+        message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
+                  "' is not an address, block or range";
+        return false;
+    }
+    if (!first.v6) {
+        v4_.push_back(
+            {static_cast<std::uint32_t>(first.low), static_cast<std::uint32_t>(last.low)});
+        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact();
+    } else {
+        v6_.push_back({first, last});
+        if (v6_.size() >= 2 * std::max<std::size_t>(v6Merged_, 1 << 14)) Compact();
+    }
+    return true;
+}
+
+void Aggregator::Compact() {
+    std::sort(v4_.begin(), v4_.end(),
+              [](const Range4& a, const Range4& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (const Range4& range : v4_) {
+        if (kept > 0 && std::uint64_t{range.first} <= std::uint64_t{v4_[kept - 1].last} + 1) {
+            v4_[kept - 1].last = std::max(v4_[kept - 1].last, range.last);
+        } else {
+            v4_[kept++] = range;
+        }
+    }
+    v4_.resize(kept);
+    v4Merged_ = kept;
+
+    std::sort(v6_.begin(), v6_.end(),
+              [](const Range6& a, const Range6& b) { return Less(a.first, b.first); });
+    kept = 0;
+    for (const Range6& range : v6_) {
+        if (kept > 0 && Touches(v6_[kept - 1].last, range.first)) {
+            if (Less(v6_[kept - 1].last, range.last)) v6_[kept - 1].last = range.last;
+        } else {
+            v6_[kept++] = range;
+        }
+    }
+    v6_.resize(kept);
+    v6Merged_ = kept;
+}
+
+Record Aggregator::Make(const CidrBlock& block) {
+    network_.Set(block.address);
+    cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, cidr_.data())}), network_.cell(),
+              Cell::Number(block.prefixLength)};
+    Record record;
+    record.fields = cells_;
+    return record;
+}
+
+// --in.
+
+namespace {
+
+constexpr Column kMembershipFields[] = {
+    {"address", "Address", kInJson | kInTsv},
+    {"block", "Block", kInJson | kInTsv},
+};
+constexpr Layout kMembershipLayout{
+    "matched", "unmatched", kMembershipFields, {}, {}, TableStyle::Lines, false, true};
+
+bool SameBlock(const CidrBlock& a, const CidrBlock& b) {
+    return a.address == b.address && a.prefixLength == b.prefixLength;
+}
+
+bool BlockLess(const CidrBlock& a, const CidrBlock& b) {
+    if (a.address != b.address) return Less(a.address, b.address);
+    return a.prefixLength < b.prefixLength;
+}
+
+bool IsAddressByte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+           c == '.';
+}
+
+}  // namespace
+
+const Layout& Membership::layout() {
+    return kMembershipLayout;
+}
+
+bool Membership::Add(std::string_view text, std::string& message) {
+    text = Trimmed(text);
+    if (text.empty()) return true;
+    CidrBlock block;
+    if (text.find_first_of("/ \t") == std::string_view::npos) {
+        const auto address = ParseIpAddress(text);
+        if (!address) {
+            message = Join({"'", text.substr(0, 64), "' is not an address or block"});
+            return false;
+        }
+        block = {*address, address->Bits()};
+    } else {
+        const auto parsed = ParseCidrBlock(text);
+        if (const auto* error = std::get_if<CidrError>(&parsed)) {
+            message = error->message;
+            return false;
+        }
+        block = std::get<CidrBlock>(parsed);
+    }
+    block.address = NetworkAddress(block);
+    blocks_.push_back(block);
+    (block.address.v6 ? lengths6_ : lengths4_)[static_cast<std::size_t>(block.prefixLength)] = true;
+    return true;
+}
+
+bool Membership::Load(std::string_view list, std::string& message) {
+    if (!list.empty() && list.front() == '@') {
+        const std::string path(list.substr(1));
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            message = Join({"cannot read '", path, "': ", std::strerror(errno)});
+            return false;
+        }
+        std::string text;
+        std::array<char, 65536> buffer{};
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+            text.append(buffer.data(), got);
+        std::fclose(file);
+        std::size_t number = 0;
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string_view line(text.data() + start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ++number;
+            if (!Add(line, message)) {
+                message = path + ": line " + std::to_string(number) + ": " + message;
+                return false;
+            }
+            start = end + 1;
+        }
+    } else {
+        while (!list.empty()) {
+            const std::size_t comma = list.find(',');
+            if (!Add(list.substr(0, comma), message)) return false;
+            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        }
+    }
+    if (blocks_.empty()) {
+        message = "--in names no block";
+        return false;
+    }
+    Sort();
+    return true;
+}
+
+void Membership::Sort() {
+    std::sort(blocks_.begin(), blocks_.end(), BlockLess);
+    blocks_.erase(std::unique(blocks_.begin(), blocks_.end(), SameBlock), blocks_.end());
+}
+
+const CidrBlock* Membership::Longest(const IpAddress& address) const {
+    const auto& lengths = address.v6 ? lengths6_ : lengths4_;
+    for (int length = address.Bits(); length >= 0; --length) {
+        if (!lengths[static_cast<std::size_t>(length)]) continue;
+        const CidrBlock wanted{NetworkAddress({address, length}), length};
+        const auto found = std::lower_bound(blocks_.begin(), blocks_.end(), wanted, BlockLess);
+        if (found != blocks_.end() && SameBlock(*found, wanted)) return &*found;
+    }
+    return nullptr;
+}
+
+Record Membership::Make(std::string_view line) {
+    Record record;
+    record.input = line;
+    record.outcome = Record::Outcome::Nothing;
+    const auto match = [&](std::string_view candidate) {
+        if (candidate.size() > 45 || candidate.find_first_of(".:") == std::string_view::npos)
+            return false;
+        const auto address = ParseIpAddress(candidate);
+        if (!address) return false;
+        const CidrBlock* block = Longest(*address);
+        if (!block) return false;
+        address_.Set(*address);
+        cells_ = {address_.cell(), Cell::Text({block_.data(), WriteCidr(*block, block_.data())})};
+        record.outcome = Record::Outcome::Answer;
+        record.fields = cells_;
+        return true;
+    };
+    // Addresses anywhere in the line: each run of the bytes an address is
+    // made of, and within it each dotted run (a port or a prefix may cling
+    // to an IPv4 address: 10.0.0.1:80).
+    for (std::size_t i = 0; i < line.size();) {
+        if (!IsAddressByte(line[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && IsAddressByte(line[end])) ++end;
+        std::string_view run = line.substr(i, end - i);
+        i = end;
+        if (match(run)) return record;
+        while (!run.empty() && run.back() == '.') run.remove_suffix(1);
+        if (match(run)) return record;
+        for (std::size_t k = 0; k < run.size();) {
+            if (!(run[k] >= '0' && run[k] <= '9')) {
+                ++k;
+                continue;
+            }
+            std::size_t stop = k;
+            while (stop < run.size() &&
+                   ((run[stop] >= '0' && run[stop] <= '9') || run[stop] == '.'))
+                ++stop;
+            std::string_view dotted = run.substr(k, stop - k);
+            while (!dotted.empty() && dotted.back() == '.') dotted.remove_suffix(1);
+            if (dotted.size() < run.size() && match(dotted)) return record;
+            k = stop;
+        }
+    }
+    return record;
+}
+
+}  // namespace ipblocks::cli

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What each mode makes of a text: a record (Record.h) in the mode's layout,
+// for any writer. Each producer owns the texts its record points into, until
+// its next call.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BlockTable.h"
+#include "Cidr.h"
+#include "Record.h"
+
+namespace ipblocks::cli {
+
+// The parts one after the other. Built with operator+, a text that starts with
+// a literal trips MinGW GCC 12's -Wrestrict when inlined (a false alarm).
+[[nodiscard]] std::string Join(std::initializer_list<std::string_view> parts);
+
+// The conversion error's message. A field longer than anyone reads (a
+// whole file on one line, say) is shown by its first kLongestShownField
+// bytes, never cut inside a character, and its length:
+// "'1234…' is not a valid integer value; the field has 104857600 bytes".
+inline constexpr std::size_t kLongestShownField = 1024;
+[[nodiscard]] std::string MessageOf(const ConversionError& error);
+
+// An address text as written into a record: the address and, for IPv6, a
+// zone id ("%eth0") that came with it.
+class AddressText {
+public:
+    void Set(const IpAddress& address, std::string_view zone = {});
+    [[nodiscard]] Cell cell() const { return Cell::Text({text_.data(), size_}, typed_); }
+
+private:
+    std::array<char, kLongestAddress + 4 + 64> text_{};
+    std::size_t size_ = 0;
+    bool typed_ = false;
+};
+
+// The nine rows of a typed address. The rows' prefix length and CIDR text
+// are there where the row's start is a real IPv4 address: in JSON always,
+// in the table and TSV with `cidrColumns`.
+class RowsProducer {
+public:
+    explicit RowsProducer(bool cidrColumns) : cidrColumns_(cidrColumns) {}
+    [[nodiscard]] const Layout& layout() const;
+    // `outcome` must outlive the record.
+    [[nodiscard]] Record Make(std::string_view input,
+                              const std::variant<Nothing, ConversionError, Blocks>& outcome);
+
+private:
+    static void GetRow(void* context, std::size_t i, Cell* cells);
+
+    bool cidrColumns_;
+    const Blocks* blocks_ = nullptr;
+    std::string message_;
+    std::array<char, 16> prefix_{};  // the prefix as inet_ntop writes it, when it is one
+    std::size_t prefixSize_ = 0;
+    bool realPrefix_ = false;
+    std::array<char, 24> cidr_{};
+};
+
+// --block: what a block holds, its type and reverse zone.
+class BlockProducer {
+public:
+    [[nodiscard]] static const Layout& layout();
+    [[nodiscard]] Record Make(std::string_view input);
+
+private:
+    std::array<Cell, 12> cells_{};
+    AddressText network_, mask_, wildcard_, broadcast_, first_, last_;
+    std::string cidrText_, addresses_, zone_, message_, text_;
+};
+
+// --range: the fewest blocks that cover a range.
+class RangeProducer {
+public:
+    [[nodiscard]] static const Layout& layout();
+    [[nodiscard]] Record Make(std::string_view input);
+
+private:
+    static void GetBlock(void* context, std::size_t i, Cell* cells);
+
+    std::vector<CidrBlock> blocks_;
+    std::array<char, kLongestAddress + 4> text_{};
+    std::string message_;
+};
+
+// --split N: a block's subnets of prefix length N, made one at a time.
+inline constexpr std::uint64_t kMostSubnets = std::uint64_t{1} << 20;
+class SplitProducer {
+public:
+    explicit SplitProducer(int prefixLength) : prefixLength_(prefixLength) {}
+    [[nodiscard]] static const Layout& layout();
+    [[nodiscard]] Record Make(std::string_view input);
+
+private:
+    static void GetSubnet(void* context, std::size_t i, Cell* cells);
+
+    int prefixLength_;
+    CidrBlock block_{};
+    std::array<char, kLongestAddress + 4> text_{};
+    std::string message_;
+};
+
+// --aggregate: the fewest blocks that cover exactly the union of every
+// address, block and range added, IPv4 first, then IPv6, in order. Ranges
+// are kept merged as they come, so memory follows the distinct ranges, not
+// the lines.
+class Aggregator {
+public:
+    // False, with the reason in `message`, when the text is none of these.
+    bool Add(std::string_view text, std::string& message);
+    // Calls write(record) for each block of the union, in order.
+    template <class Write>
+    void Finish(Write&& write);
+    [[nodiscard]] static const Layout& layout();
+
+private:
+    struct Range4 {
+        std::uint32_t first, last;
+    };
+    struct Range6 {
+        IpAddress first, last;
+    };
+    void Compact();
+    [[nodiscard]] Record Make(const CidrBlock& block);
+
+    std::vector<Range4> v4_;
+    std::vector<Range6> v6_;
+    std::size_t v4Merged_ = 0, v6Merged_ = 0;
+    std::array<Cell, 3> cells_{};
+    std::array<char, kLongestAddress + 4> cidr_{};
+    AddressText network_;
+};
+
+template <class Write>
+void Aggregator::Finish(Write&& write) {
+    Compact();
+    for (const Range4& range : v4_) {
+        for (const CidrBlock& block :
+             CoverAddresses({false, 0, range.first}, {false, 0, range.last}))
+            write(Make(block));
+    }
+    for (const Range6& range : v6_) {
+        for (const CidrBlock& block : CoverAddresses(range.first, range.last)) write(Make(block));
+    }
+}
+
+// --in LIST: which lines hold an address inside one of the blocks.
+class Membership {
+public:
+    // The blocks of LIST: separated by commas, or "@FILE", one a line; false
+    // with the reason in `message` when one is no block or FILE cannot be read.
+    bool Load(std::string_view list, std::string& message);
+    [[nodiscard]] static const Layout& layout();
+    // The line's record: "matched" with the address and the longest block
+    // that holds it, or "unmatched" (Record::Outcome::Nothing).
+    [[nodiscard]] Record Make(std::string_view line);
+
+private:
+    [[nodiscard]] const CidrBlock* Longest(const IpAddress& address) const;
+    bool Add(std::string_view text, std::string& message);
+    void Sort();
+
+    std::vector<CidrBlock> blocks_;  // networks, sorted
+    std::array<bool, 129> lengths4_{}, lengths6_{};
+    std::array<Cell, 2> cells_{};
+    AddressText address_;
+    std::array<char, kLongestAddress + 4> block_{};
+};
+
+}  // namespace ipblocks::cli
