@@ -26,6 +26,7 @@ public:
                     heads_ += socket->readAll();
                     if (!heads_.contains("\r\n\r\n")) return;
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nreached");
+                    socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
