@@ -28,7 +28,10 @@ namespace {
 // A request head longer than any the engine writes is refused.
 constexpr qsizetype kMaxHead = 32 * 1024;
 // What is held for one direction of one connection before reading stops.
-constexpr qint64 kPipeBuffer = 256 * 1024;
+// It lives in the window's own memory: with what waits to be written,
+// some 200 kB a direction, and the engine keeps at most 32
+// connections to a proxy: about 12 MB at most.
+constexpr qint64 kPipeBuffer = 64 * 1024;
 // The engine opens at most 32 connections to one proxy.
 constexpr int kMaxConnections = 128;
 // For the request head to arrive, and for the connection to be made.
@@ -222,7 +225,7 @@ private:
     void Pump(QTcpSocket* from, QTcpSocket* to) {
         if (!connected_ || !from || !to) return;
         while (from->bytesAvailable() > 0 && (draining_ || to->bytesToWrite() < kPipeBuffer)) {
-            QByteArray chunk = from->read(64 * 1024);
+            QByteArray chunk = from->read(kPipeBuffer);
             if (from == upstream_ && statusLinePending_) {
                 // The engine is told that the connection ends with this
                 // response: the next request may be for another host.

@@ -114,6 +114,28 @@ private slots:
                  tunnel.constData());
     }
 
+    // Passed on in bounded pieces, as fast as each side takes them, and
+    // whole to the end when the server closes.
+    void aLargeResponseArrivesWhole() {
+        plugins::ConnectionGate::SetLocalAllowed(true);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QByteArray body(16 * 1024 * 1024, 'x');
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &body] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+        const QByteArray answer =
+            Ask(gate_, "GET http://127.0.0.1:" + QByteArray::number(server.serverPort()) +
+                           "/big HTTP/1.1\r\n\r\n");
+        QVERIFY2(answer.endsWith(body), answer.left(200).constData());
+        QCOMPARE(answer.size(), body.size() + 63);  // status, the gate's two lines, blank
+    }
+
     void hostileInputIsRefused_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("status");
