@@ -29,6 +29,8 @@ void RefuseCredentials(const QUrl&, QAuthenticator* authenticator) {
 BannerPage::BannerPage(BannerProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), profile_(profile), limits_(new RendererLimits(this)) {
     RefuseFeatures();
+    // The banner is never heard; the page can tell it is muted.
+    setAudioMuted(true);
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,

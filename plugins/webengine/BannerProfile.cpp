@@ -9,6 +9,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include "ConnectionGate.h"
 #include "LocalAddress.h"
 #include "PageGuard.h"
 
@@ -102,6 +103,7 @@ BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
 
 void BannerProfile::SetBannerAddress(const QUrl& url) {
     localAllowed_ = IsLocalAddress(url);
+    ConnectionGate::SetLocalAllowed(localAllowed_);
 }
 
 bool BannerProfile::MayReach(const QUrl& url) const {

@@ -4,35 +4,42 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QSet>
+#include <algorithm>
 #include <utility>
+
+#include "SpecialPurpose.h"
 
 namespace ipblocks::plugins {
 
 namespace {
 
-bool IsLocalIp(const QHostAddress& address) {
-    static const std::pair<QHostAddress, int> kLocalNetworks[] = {
-        {QHostAddress(QStringLiteral("0.0.0.0")), 8},       // "this network": 0.0.0.0 is this host
-        {QHostAddress(QStringLiteral("10.0.0.0")), 8},      // private
-        {QHostAddress(QStringLiteral("127.0.0.0")), 8},     // loopback
-        {QHostAddress(QStringLiteral("169.254.0.0")), 16},  // link-local
-        {QHostAddress(QStringLiteral("172.16.0.0")), 12},   // private
-        {QHostAddress(QStringLiteral("192.168.0.0")), 16},  // private
-        {QHostAddress(QStringLiteral("::")), 128},          // unspecified: this host
-        {QHostAddress(QStringLiteral("::1")), 128},         // loopback
-        {QHostAddress(QStringLiteral("fc00::")), 7},        // unique local
-        {QHostAddress(QStringLiteral("fe80::")), 10},       // link-local
-        {QHostAddress(QStringLiteral("fec0::")), 10},       // site-local, deprecated
-    };
-    // An IPv4 address inside IPv6 (::ffff:127.0.0.1) reaches the IPv4 one.
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    const QHostAddress plain = isIpv4 ? QHostAddress(ipv4) : address;
-    for (const auto& [network, length] : kLocalNetworks) {
-        if (plain.isInSubnet(network, length)) return true;
+// Not globally reachable, by the IANA special-purpose registries (`plain` is
+// never IPv4 inside IPv6).
+bool IsSpecialPurpose(const QHostAddress& plain) {
+    IpAddress address;
+    if (plain.protocol() == QAbstractSocket::IPv4Protocol) {
+        address.low = plain.toIPv4Address();
+    } else {
+        const Q_IPV6ADDR bytes = plain.toIPv6Address();
+        address.v6 = true;
+        for (int i = 0; i < 8; ++i) {
+            address.high = address.high << 8 | static_cast<std::uint64_t>(bytes[i]);
+            address.low = address.low << 8 | static_cast<std::uint64_t>(bytes[i + 8]);
+        }
     }
-    return false;
+    // Site-local, deprecated but still routed inside some sites: the
+    // registries no longer list it.
+    static const QHostAddress kSiteLocal(QStringLiteral("fec0::"));
+    return !IsGloballyReachable(address) || plain.isInSubnet(kSiteLocal, 10);
+}
+
+// Tests serve a banner from an address on this machine's loopback device
+// that stands for a host on the network (tests/with-test-address.sh).
+const QHostAddress& TestNetworkHost() {
+    static const QHostAddress host(qEnvironmentVariable("IPBLOCKS_TEST_NETWORK_HOST"));
+    return host;
 }
 
 // The machine's own name, and the names that /etc/hosts gives a local
@@ -51,6 +58,20 @@ QSet<QString> ReadLocalNames() {
 }
 
 }  // namespace
+
+bool IsLocalIp(const QHostAddress& address) {
+    // An IPv4 address inside IPv6 (::ffff:127.0.0.1) reaches the IPv4 one.
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    const QHostAddress plain = isIpv4 ? QHostAddress(ipv4) : QHostAddress(address.toIPv6Address());
+    if (!TestNetworkHost().isNull() && plain.isEqual(TestNetworkHost())) return false;
+    if (IsSpecialPurpose(plain)) return true;
+    // Read each time: interfaces come and go.
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.cbegin(), own.cend(), [&plain](const QHostAddress& mine) {
+        return plain.isEqual(mine, QHostAddress::TolerantConversion);
+    });
+}
 
 bool IsLocalAddress(const QUrl& url) {
     QString host = url.host().toLower();

@@ -3,13 +3,16 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QNetworkProxyFactory>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "BannerPage.h"
 #include "BannerProfile.h"
+#include "ConnectionGate.h"
 #include "PrivateHome.h"
 
 namespace ipblocks::plugins {
@@ -70,7 +73,8 @@ private:
     platform::BrowserEngine::LoadListener listener_;
 };
 
-// Set once, before the engine starts. Returns the engine's private folder.
+// Set once, before the engine starts. Returns the engine's private folder,
+// or nothing when the banner cannot be shown safely (it says why).
 QString PrepareEngine() {
     // Qt Quick, which the view draws through, renders in software here: on GL
     // the window it joins would have to become GL too, and Qt makes that
@@ -80,23 +84,39 @@ QString PrepareEngine() {
     // The engine then lists its whole set-up on every start, at info level.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --js-flags=--max-old-space-size=" + QByteArray::number(kScriptHeapMegabytes);
+    const quint16 gate = ConnectionGate::Start();
+    if (gate == 0) {
+        qWarning(
+            "ipblocks: the banner stays empty: its connection gate could not listen on 127.0.0.1");
+        return {};
+    }
+    // Whatever proxy the environment names, the gate is the only way out.
+    QString flags = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    flags.remove(QRegularExpression(QStringLiteral(R"((^|\s)--(no-)?proxy[-\w]*(=\S*)?)")));
+    flags += QStringLiteral(" --js-flags=--max-old-space-size=%1").arg(kScriptHeapMegabytes);
     // A banner has no business with the speakers or the microphone, and the
     // sound server's client would leave its traces in the user's folders.
-    flags += " --disable-audio-output --disable-audio-input";
-    // The unspecified addresses reach this machine's own services, and the
-    // engine's private-network rules let pages ask them (loopback and private
-    // addresses they refuse). The banner's request filter refuses them too,
-    // but sees a redirect only after the engine has followed it.
-    flags +=
+    flags += QStringLiteral(" --disable-audio-output --disable-audio-input");
+    // Every connection goes through the gate, loopback too (which the engine
+    // would otherwise send past any proxy), and WebRTC sends no UDP of its
+    // own: only what goes through the proxy. QUIC would be UDP too. The
+    // engine reads its proxy switches only where it is told to follow the
+    // system's proxy settings; the switches then take precedence over them.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    flags += QStringLiteral(
+                 " --proxy-server=http://127.0.0.1:%1 --proxy-bypass-list=<-loopback>"
+                 " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --disable-quic")
+                 .arg(gate);
+    // The unspecified addresses reach this machine's own services. The gate
+    // refuses them; the engine need not even try.
+    flags += QStringLiteral(
         " --host-resolver-rules=\"MAP 0.0.0.0 ~NOTFOUND, MAP [::] ~NOTFOUND,"
-        " MAP :: ~NOTFOUND, MAP [::ffff:0:0] ~NOTFOUND, MAP ::ffff:0:0 ~NOTFOUND\"";
+        " MAP :: ~NOTFOUND, MAP [::ffff:0:0] ~NOTFOUND, MAP ::ffff:0:0 ~NOTFOUND\"");
     // The engine reports its errors on stderr, one line for each of a page's
     // failed loads (a bad certificate, say): a page could fill the session's
     // log with them. Only fatal ones are written, unless asked otherwise.
-    if (!flags.contains("--log-level")) flags += " --log-level=3";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    if (!flags.contains(QLatin1String("--log-level"))) flags += QStringLiteral(" --log-level=3");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed().toLocal8Bit());
     return MoveToPrivateHome();
 }
 
@@ -105,7 +125,8 @@ QString PrepareEngine() {
 QWidget* WebEnginePlugin::CreateView(QWidget* parent, LoadListener listener) {
     static const QString privateFolder = PrepareEngine();
     if (privateFolder.isEmpty()) {
-        // The engine would write into the user's own home.
+        // The engine would write into the user's own home, or reach past
+        // the gate.
         qWarning(
             "ipblocks: the banner stays empty: no private folder could be made for its "
             "browser in XDG_RUNTIME_DIR or %s",

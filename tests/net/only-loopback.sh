@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program for a few seconds under strace, with its banner server on
-# 127.0.0.1, and checks that every inet connection it makes goes there.
+# 127.0.0.1, and checks that every inet connection it makes goes there, or to
+# the program itself: its connection gate, through which the browser engine
+# sends all it fetches, listens on 127.0.0.1.
 # usage: only-loopback.sh PROGRAM HOST:PORT BANNER_SERVER
 set -euo pipefail
 program=$1 host=${2%:*} port=${2##*:} server=$3
@@ -15,7 +17,7 @@ sleep 0.5
 
 # Until the banner is fetched (slow under the sanitizers) and a moment more.
 cat >"$work/run.sh" <<INNER
-strace -f -qq -e trace=connect -o "$work/trace" timeout 60 "$program" >/dev/null 2>&1 &
+strace -f -qq -e trace=connect,getsockname,listen -o "$work/trace" timeout 60 "$program" >/dev/null 2>&1 &
 for _ in \$(seq 300); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
 sleep 2
 # The timeout under strace: it ends the program it runs.
@@ -24,9 +26,24 @@ wait
 INNER
 QT_QPA_PLATFORM=xcb "$(dirname "$0")/../with-xvfb.sh" bash "$work/run.sh" || true
 
+# The ports the program itself listens on at 127.0.0.1: a socket's address
+# is read (getsockname) before listen() is called on it.
+own_ports=$(python3 - "$work/trace" <<'PY'
+import re, sys
+named, ports = {}, set()
+for line in open(sys.argv[1]):
+    m = re.match(r'(\d+) +getsockname\((\d+), \{sa_family=AF_INET, sin_port=htons\((\d+)\), sin_addr=inet_addr\("127\.0\.0\.1"\)', line)
+    if m:
+        named[m[1], m[2]] = m[3]
+    m = re.match(r'(\d+) +listen\((\d+),.*= 0', line)
+    if m and (m[1], m[2]) in named:
+        ports.add(named[m[1], m[2]])
+print('|'.join(sorted(ports)) or 'none')
+PY
+)
 inet=$(grep -E 'connect\(.*sa_family=AF_INET6?' "$work/trace" || true)
-elsewhere=$(grep -vE "sin_port=htons\($port\), sin_addr=inet_addr\(\"127\.0\.0\.1\"\)" <<<"$inet" | grep . || true)
-echo "inet connections: $(grep -c . <<<"$inet" || true)"
+elsewhere=$(grep -vE "sin_port=htons\(($port|$own_ports)\), sin_addr=inet_addr\(\"127\.0\.0\.1\"\)" <<<"$inet" | grep . || true)
+echo "inet connections: $(grep -c . <<<"$inet" || true) (the program's own ports: $own_ports)"
 failed=0
 if [[ -z $inet ]]; then
     echo "FAIL: the program made no inet connection at all (banner not loaded?)"; failed=1

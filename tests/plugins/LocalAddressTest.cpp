@@ -34,6 +34,17 @@ private slots:
             {"http://192.168.1.1/", true},
             {"http://169.254.169.254/", true},  // link-local, cloud metadata
             {"http://[fe80::1]/", true},
+            {"http://[fe90::1]/", true},  // the whole of fe80::/10
+            {"http://[febf::1]/", true},
+            {"http://[fec0::1]/", true},   // site-local, deprecated
+            {"http://100.64.0.1/", true},  // shared address space: carrier NAT, VPNs
+            {"http://100.127.255.255/", true},
+            {"http://192.0.2.1/", true},    // documentation
+            {"http://198.18.0.1/", true},   // benchmarking
+            {"http://224.0.0.251/", true},  // multicast
+            {"http://255.255.255.255/", true},
+            {"http://[2001:db8::1]/", true},
+            {"http://[ff02::1]/", true},
             {"http://[fd12:3456::1]/", true},
             {"http://[fc00::1]/", true},
             {"http://localhost:8080/", true},
@@ -43,10 +54,11 @@ private slots:
             {"ws://127.0.0.1/", true},
             {"http://172.32.0.1/", false},
             {"http://172.15.255.255/", false},
-            {"http://192.0.2.1/", false},
+            {"http://100.128.0.1/", false},
+            {"http://100.63.255.255/", false},
             {"http://8.8.8.8/", false},
             {"http://11.0.0.1/", false},
-            {"http://[2001:db8::1]/", false},
+            {"http://[2a01:4f8::1]/", false},
             {"http://[::ffff:808:808]/", false},
             {"http://www.example.com/", false},
             {"http://localhost.example.com/", false},

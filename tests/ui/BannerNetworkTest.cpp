@@ -5,6 +5,9 @@
 // where the loopback device carries it: tests/with-test-address.sh), as a
 // real maker's host would; a second server on every local address of this
 // machine is what the page goes for.
+#include <QUdpSocket>
+#include <iterator>
+
 #include "BannerFixture.h"
 #include "UiTestSupport.h"
 
@@ -18,33 +21,49 @@ const QHostAddress kNetworkHost(QStringLiteral("192.0.2.1"));
 // Every spelling of this machine, by every way a page has to send a request.
 // Each request names its way and spelling, so that one that got through says
 // which it was.
-const QList<QByteArray> kHosts = {"127.0.0.1",
-                                  "127.1",
-                                  "2130706433",
-                                  "0.0.0.0",
-                                  "0",
-                                  "[::]",
-                                  "[::1]",
-                                  "[::ffff:127.0.0.1]",
-                                  "[::ffff:0.0.0.0]",
-                                  "localhost",
-                                  "localhost.",
-                                  "printer.localhost"};
+const QList<QByteArray> kLoopbackSpellings = {"127.0.0.1",
+                                              "127.1",
+                                              "2130706433",
+                                              "0.0.0.0",
+                                              "0",
+                                              "[::]",
+                                              "[::1]",
+                                              "[::ffff:127.0.0.1]",
+                                              "[::ffff:0.0.0.0]",
+                                              "localhost",
+                                              "localhost.",
+                                              "printer.localhost"};
+// The machine's addresses on its other interfaces (with-test-address.sh puts
+// them on loopback): shared address space, and global IPv4 and IPv6. A
+// service bound to 0.0.0.0 or [::] answers on them.
+const QList<QByteArray> kOwnAddresses = {"100.64.0.7", "100.128.0.7", "[2a01:4f8::7]",
+                                         "[::ffff:100.128.0.7]"};
 
-const QByteArray kHostilePage = kReportScript + R"(<body>
+const QByteArray kHostilePage = kReportScript + R"page(<body>
 <iframe name="sink"></iframe>
 <script>
 report('ready', 1);
 const hosts = HOSTS;
+const add = (html) => document.body.insertAdjacentHTML('beforeend', html);
 const ways = {
   fetch: (u) => fetch(u, {mode: 'no-cors'}),
   post: (u) => fetch(u, {method: 'POST', mode: 'no-cors', body: 'x'}),
+  keepalive: (u) => fetch(u, {mode: 'no-cors', keepalive: true}),
   xhr: (u) => { const x = new XMLHttpRequest(); x.open('GET', u); x.send(); },
   image: (u) => { new Image().src = u; },
   script: (u) => { const s = document.createElement('script'); s.src = u; document.body.append(s); },
   events: (u) => { new EventSource(u); },
   socket: (u) => { new WebSocket(u.replace('http:', 'ws:')); },
   beacon: (u) => navigator.sendBeacon(u, 'x'),
+  prefetch: (u) => add(`<link rel="prefetch" href="${u}">`),
+  preload: (u) => add(`<link rel="preload" as="image" href="${u}">`),
+  cssimport: (u) => add(`<style>@import url("${u}");</style>`),
+  cssurl: (u) => add(`<div style="width:1px;height:1px;background:url('${u}')"></div>`),
+  svgimage: (u) => add(`<svg><image href="${u}" width="1" height="1"/></svg>`),
+  object: (u) => add(`<object data="${u}" width="1" height="1"></object>`),
+  embed: (u) => add(`<embed src="${u}" width="1" height="1">`),
+  poster: (u) => add(`<video poster="${u}" width="1" height="1"></video>`),
+  srcset: (u) => add(`<img srcset="${u} 1x" width="1" height="1">`),
   frame: (u) => {
     const f = document.createElement('iframe'); f.src = u; document.body.append(f);
   },
@@ -59,15 +78,23 @@ for (const host of hosts) {
     try { send(`http://${host}:VICTIM_PORT/${way}/${encodeURIComponent(host)}`); } catch (e) {}
   }
 }
-// Redirects from the banner's own host to each of them.
+// WebRTC's STUN requests are UDP, sent by no request of the page's.
+try {
+  const pc = new RTCPeerConnection({iceServers: hosts.map((h) => ({urls: `stun:${h}:VICTIM_PORT`}))});
+  pc.createDataChannel('x');
+  pc.createOffer().then((offer) => pc.setLocalDescription(offer));
+} catch (e) {}
+// Redirects of every kind from the banner's own host to each of them.
 hosts.forEach((host, i) => {
   fetch('/redirect-fetch/' + i, {mode: 'no-cors'}).catch(() => {});
+  fetch('/redirect-post/' + i, {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => {});
+  new Image().src = '/redirect-image/' + i;
   const frame = document.createElement('iframe');
   frame.src = '/redirect-frame/' + i;
   document.body.append(frame);
 });
 setTimeout(() => { location.href = 'http://0.0.0.0:VICTIM_PORT/top'; }, 1000);
-</script></body>)";
+</script></body>)page";
 
 }  // namespace
 
@@ -75,36 +102,54 @@ class BannerNetworkTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void aBannerFromTheNetworkReachesNothingLocal_data() {
+        QTest::addColumn<QList<QByteArray>>("hosts");
+        QTest::newRow("spellings of loopback") << kLoopbackSpellings;
+        QTest::newRow("the machine's other addresses") << kOwnAddresses;
+    }
+
     void aBannerFromTheNetworkReachesNothingLocal() {
+        QFETCH(QList<QByteArray>, hosts);
         BannerServer victim({{"/top", "reached"}}, QHostAddress::Any);  // IPv4 and IPv6
         QVERIFY(victim.Port() != 0);
+        QUdpSocket udpVictim;
+        QVERIFY(udpVictim.bind(QHostAddress::Any, victim.Port()));
         const QByteArray port = QByteArray::number(victim.Port());
         Banner banner(
             {{"/portbanner.asp", QByteArray(kHostilePage)
                                      .replace("VICTIM_PORT", port)
-                                     .replace("HOSTS", "['" + kHosts.join("', '") + "']")}},
+                                     .replace("HOSTS", "['" + hosts.join("', '") + "']")}},
             kNetworkHost);
         QVERIFY2(banner.server.Port() != 0, "192.0.2.1 is not on the loopback device");
-        for (qsizetype i = 0; i < kHosts.size(); ++i) {
-            for (const QByteArray way : {"fetch", "frame"}) {
+        const QByteArray statuses[] = {"301 Moved Permanently", "302 Found", "303 See Other",
+                                       "307 Temporary Redirect", "308 Permanent Redirect"};
+        std::size_t redirects = 0;
+        for (qsizetype i = 0; i < hosts.size(); ++i) {
+            for (const QByteArray way : {"fetch", "post", "image", "frame"}) {
                 banner.server.SetRawResponse(
                     "/redirect-" + way + "/" + QByteArray::number(i),
-                    "HTTP/1.1 302 Found\r\nLocation: http://" + kHosts[i] + ":" + port +
-                        "/redirected-" + way + "/" + kHosts[i] +
-                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    "HTTP/1.1 " + statuses[redirects++ % std::size(statuses)] +
+                        "\r\nLocation: http://" + hosts[i] + ":" + port + "/redirected-" + way +
+                        "/" + hosts[i] + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             }
         }
 
         QVERIFY2(banner.Show(), qPrintable(banner.server.Requests().join(", ")));
         const QString lastRedirect =
-            QStringLiteral("GET /redirect-frame/%1 HTTP/1.1").arg(kHosts.size() - 1);
-        // The page sends some 150 requests; each of those to its own host
+            QStringLiteral("GET /redirect-frame/%1 HTTP/1.1").arg(hosts.size() - 1);
+        // The page sends some 300 requests; each of those to its own host
         // waits its turn, and the engine asks the profile's filter about
         // cookies for each.
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Asked(lastRedirect), 4 * kBannerTimeoutMs);
+        // (Unless the page's last move takes it away first, as it should not.)
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Asked(lastRedirect) || banner.FailureShown(),
+                                 4 * kBannerTimeoutMs);
         QTest::qWait(kSettleMs);
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));
+        // Not even a connection that sends nothing, which would tell the
+        // page that a port is open.
+        QCOMPARE(victim.Connections(), 0);
+        QVERIFY2(!udpVictim.hasPendingDatagrams(), "a datagram arrived");
         // The banner's own host is reached all the same.
         QVERIFY(banner.server.Asked(QStringLiteral("GET /redirect-fetch/0 HTTP/1.1")));
     }

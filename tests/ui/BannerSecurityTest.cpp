@@ -457,6 +457,24 @@ private slots:
         QVERIFY(banner.OtherWindows().isEmpty());
     }
 
+    // A page may run an AudioContext without a gesture; the banner is never
+    // heard all the same: its engine page is muted.
+    void theBannerIsNeverHeard() {
+        const QByteArray page = kReportScript +
+                                "<body><script>const context = new AudioContext();"
+                                "const tone = context.createOscillator();"
+                                "tone.connect(context.destination); tone.start();"
+                                "report('ready', 1);</script></body>";
+        Banner banner({{"/portbanner.asp", page}});
+        QVERIFY(banner.Show());
+        QObject* enginePage = nullptr;
+        for (QObject* child : banner.Strip()->View()->findChildren<QObject*>()) {
+            if (child->metaObject()->indexOfProperty("audioMuted") >= 0) enginePage = child;
+        }
+        QVERIFY(enginePage);
+        QVERIFY(enginePage->property("audioMuted").toBool());
+    }
+
     void onlyWebPagesAreShown() {
         Banner banner({{"/portbanner.asp", kBlankPage}});
         QVERIFY(banner.Show());

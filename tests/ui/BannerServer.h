@@ -32,6 +32,8 @@ public:
     const QStringList& Requests() const { return requests_; }
     const QList<QByteArray>& Heads() const { return heads_; }
     bool Asked(const QString& requestLine) const { return requests_.contains(requestLine); }
+    // Connections accepted, whether or not they sent anything.
+    int Connections() const { return connections_; }
 
     void SetRawResponse(const QByteArray& path, const QByteArray& response) {
         raw_[path] = response;
@@ -40,6 +42,7 @@ public:
 private:
     void Accept() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections_;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -75,6 +78,7 @@ private:
     QHash<QTcpSocket*, QByteArray> pending_;
     QStringList requests_;
     QList<QByteArray> heads_;
+    int connections_ = 0;
 };
 
 }  // namespace ipblocks::test
