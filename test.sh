@@ -38,7 +38,7 @@ run_suite() {
 
 echo "== test suite"
 build=${BUILD_DIR:-build}
-# Built for /usr, with Debian's flags, as the README's package is: the package
+# Built for /usr, with Debian's flags, as docs/packaging.md's package is: the package
 # test checks what this build packs.
 cmake -S . -B "$build" "${common[@]}" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build"
