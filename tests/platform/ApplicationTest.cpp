@@ -53,7 +53,8 @@ TEST(Application, KeepsAUsableRuntimeFolderAndReplacesTheRest) {
     const QByteArray others = QFile::encodeName(work.filePath(QStringLiteral("others")));
     ASSERT_EQ(::mkdir(others.constData(), 0700), 0);
     const passwd* user = ::getpwuid(::geteuid());
-    ASSERT_NE(user, nullptr);
+    // A build chroot's user may have none; then no folder is made for it.
+    if (user == nullptr) GTEST_SKIP() << "this user has no entry in the password database";
     const QByteArray replacement = temp + "/runtime-" + QByteArray(user->pw_name);
 
     struct Case {
