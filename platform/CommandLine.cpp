@@ -60,16 +60,18 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
         if (argument == "--help" || argument == "-h") return Answer(out, kHelp);
         if (argument == "--version") return Answer(out, "ipblocks " IPBLOCKS_VERSION "\n");
 
+        // Not argument[0]: an empty argument has no first character.
+        const bool dashed = argument.starts_with('-');
         std::string_view name = argument;
         if (name.size() > 1 && name[0] == '-') name.remove_prefix(name.starts_with("--") ? 2 : 1);
         const std::size_t equals = name.find('=');
         const bool hasValue = equals != std::string_view::npos;
         name = name.substr(0, equals);
-        if (argument[0] == '-' && OneOf(name, kQtOptionsWithValue)) {
+        if (dashed && OneOf(name, kQtOptionsWithValue)) {
             if (!hasValue) ++i;  // its value follows
             continue;
         }
-        if (argument[0] == '-' && OneOf(name, kQtFlags)) continue;
+        if (dashed && OneOf(name, kQtFlags)) continue;
 
         std::fprintf(err, "ipblocks: unknown option '%s'; see 'ipblocks --help'\n", argv[i]);
         return 2;

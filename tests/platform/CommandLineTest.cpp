@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,17 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
          "",
          "ipblocks: unknown option 'fusion'; see 'ipblocks --help'\n"},
         {{"-platformx"}, 2, "", "ipblocks: unknown option '-platformx'; see 'ipblocks --help'\n"},
+        // A value given with "=" takes no next argument.
+        {{"-platform=xcb", "--bogus"},
+         2,
+         "",
+         "ipblocks: unknown option '--bogus'; see 'ipblocks --help'\n"},
+        // Qt's options are options only with their dash.
+        {{"sync"}, 2, "", "ipblocks: unknown option 'sync'; see 'ipblocks --help'\n"},
+        {{"platform", "xcb"},
+         2,
+         "",
+         "ipblocks: unknown option 'platform'; see 'ipblocks --help'\n"},
     };
     for (const Case& c : cases) {
         const Answered a = Answer(c.args);
@@ -94,6 +106,16 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
         }
         EXPECT_EQ(a.err, c.err) << c.args.back();
     }
+}
+
+// Alone in an allocation of one byte, so that a read past its end is one
+// that AddressSanitizer (or libstdc++'s assertions, for the view's end) stops.
+TEST(CommandLine, RefusesAnEmptyArgumentWithoutReadingPastItsEnd) {
+    const auto empty = std::make_unique<char[]>(1);
+    const Answered a = Answer({empty.get()});
+    EXPECT_EQ(a.status, std::optional<int>(2));
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.err, "ipblocks: unknown option ''; see 'ipblocks --help'\n");
 }
 
 TEST(CommandLine, FailsWithStatus3WhenTheAnswerCannotBeWritten) {

@@ -131,6 +131,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(failure() && failure()->isVisible(), kEngineTimeoutMs);
         QCOMPARE(failure()->text(), platform::WebBrowser::FailureText());
+        QCOMPARE(strip->accessibleDescription(), platform::WebBrowser::FailureText());
         // One line that fits the strip, in the window's colours.
         QVERIFY(failure()->sizeHint().width() < strip->width());
         QVERIFY(failure()->sizeHint().height() < strip->height());
@@ -140,6 +141,8 @@ private slots:
         strip->Navigate(good.Url(QStringLiteral("/portbanner.asp")));
         QTRY_VERIFY_WITH_TIMEOUT(!failure()->isVisible(), kEngineTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
+        // A screen reader is told of the page again, not of the failure.
+        QCOMPARE(strip->accessibleDescription(), QStringLiteral("Web page from ") + good.Host());
     }
 
     void theEngineWaitsForTheFirstPaint() {

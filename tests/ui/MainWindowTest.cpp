@@ -321,6 +321,9 @@ private slots:
         QCOMPARE(w.list->topLevelItem(3)->toolTip(2),
                  QStringLiteral("192.168.1.8/29, 8 addresses"));
         QCOMPARE(w.list->topLevelItem(0)->toolTip(0), QStringLiteral("192.168.1.10/32, 1 address"));
+        // Every column of the row, the last one too.
+        QCOMPARE(w.list->topLevelItem(3)->toolTip(w.list->columnCount() - 1),
+                 QStringLiteral("192.168.1.8/29, 8 addresses"));
 
         w.Calculate(QStringLiteral("網.路.一.10"));
         QCOMPARE(w.list->topLevelItemCount(), 9);
