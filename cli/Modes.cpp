@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SpecialPurpose.h"
+#include "AddressRegistry.h"
 #include "Utf8.h"
 
 namespace ipblocks::cli {

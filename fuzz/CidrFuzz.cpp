@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "AddressRegistry.h"
 #include "Cidr.h"
-#include "SpecialPurpose.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "SpecialPurpose.h"
+#include "AddressRegistry.h"
 
 namespace ipblocks::plugins {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SpecialPurpose.h"
+#include "AddressRegistry.h"
 
 #include <array>
 #include <cstdint>
