@@ -20,13 +20,14 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 }  // namespace
 
 LineReader::LineReader(int fd, Output* flushBeforeWait)
-    : fd_(fd), flushBeforeWait_(flushBeforeWait), block_(kBlockSize) {}
+    : fd_(fd), flushBeforeWait_(flushBeforeWait) {}
 
 bool LineReader::Fill() {
     if (error_ != 0 || (flushBeforeWait_ != nullptr && !flushBeforeWait_->Flush())) return false;
+    if (!block_) block_.reset(new char[kBlockSize]);
     for (;;) {
         // Windows' read() counts in unsigned int; a block is far smaller.
-        const auto got = ::read(fd_, block_.data(), static_cast<unsigned int>(block_.size()));
+        const auto got = ::read(fd_, block_.get(), static_cast<unsigned int>(kBlockSize));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error_ = errno;
@@ -49,7 +50,7 @@ bool LineReader::Next(std::string_view& line) {
             line = WithoutCarriageReturn(carry_);
             return true;
         }
-        const char* start = block_.data() + begin_;
+        const char* start = block_.get() + begin_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
         if (newline == nullptr) {
             carry_.append(start, end_ - begin_);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Output.h"
 
@@ -31,7 +31,9 @@ private:
 
     int fd_;
     Output* flushBeforeWait_;
-    std::vector<char> block_;
+    // Made at the first read, and not cleared: a run on arguments alone
+    // then never touches its pages.
+    std::unique_ptr<char[]> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::string carry_;  // a line that crosses a block boundary

@@ -19,8 +19,7 @@ namespace ipblocks::cli {
 class Output {
 public:
     // The buffer is not cleared: a page of it is touched only when written,
-    // and a run on one address writes less than one. Plain operator new, not
-    // new[]: the tool's own runtime (StandaloneRuntime.cpp) has only that.
+    // and a run on one address writes less than one.
     explicit Output(std::FILE* stream)
         : stream_(stream), buffer_(static_cast<char*>(::operator new(kCapacity))) {}
 
