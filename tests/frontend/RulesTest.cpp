@@ -24,9 +24,28 @@ TEST(IsBlank, CountsEverythingAtOrBelowTheSpaceAsBlank) {
     for (const auto& [text, blank] : cases) EXPECT_EQ(IsBlank(text), blank) << text;
 }
 
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// Lowers as the windows do: the text is decoded first, so a character cut
+// in two by the rule comes back as U+FFFD rather than passing through whole.
+std::string DecodingLower(std::string_view text) {
+    std::string lower;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        bool whole = (lead < 0x80 || lead >= 0xC0) && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            lower += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+        if (length == 1) {
+            lower += static_cast<char>(std::tolower(lead));
+        } else {
+            lower.append(text.substr(i, length));
+        }
+        i += length;
+    }
     return lower;
 }
 
@@ -44,7 +63,8 @@ TEST(TitleFromFileName, IsTheNameUpToItsFirstDotWithLaterLettersLowered) {
         {"\xe7\xb6\xb2IP", "\xe7\xb6\xb2ip"},
         {"\xf0\x9f\x90\x8dIPBLOCKS.exe", "\xf0\x9f\x90\x8dipblocks"},  // four bytes
     };
-    for (const auto& [name, title] : cases) EXPECT_EQ(TitleFromFileName(name, AsciiLower), title);
+    for (const auto& [name, title] : cases)
+        EXPECT_EQ(TitleFromFileName(name, DecodingLower), title);
 }
 
 TEST(RowTip, GivesTheBlockAndItsSize) {

@@ -662,6 +662,9 @@ private slots:
                                  << "";
         QTest::newRow("dot first") << "/usr/bin/.ipblocks"
                                    << "";
+        // Outside the Basic Multilingual Plane: four bytes, two UTF-16 units.
+        QTest::newRow("four-byte first character") << QStringLiteral("/opt/\U0001F40DIPBLOCKS.bin")
+                                                   << QStringLiteral("\U0001F40Dipblocks");
     }
 
     void theErrorBoxAddsAFullStopAfterCharactersPastTheDot_data() {

@@ -703,6 +703,7 @@ TEST(ApplicationTitle, IsTheFileNameUpToItsFirstDotWithLaterLettersLowered) {
         {L"C:\\x\\IPBLOCKS.EXE", L"Ipblocks"},
         {L"C:\\dir.d\\My.Tool.exe", L"My"},
         {L"D:/IpBlocks", L"Ipblocks"},
+        {L"C:\\x\\\U0001F40DIPBLOCKS.exe", L"\U0001F40Dipblocks"},  // a surrogate pair first
     };
     for (const auto& [path, title] : cases) EXPECT_EQ(TitleFromExecutable(path), title) << path;
 }
