@@ -135,7 +135,10 @@ void RowsProducer::GetRow(void* context, std::size_t i, Cell* cells) {
     cells[2] = Cell::Typed(blocks.Prefix, block.End);
     cells[3] = Cell::Text(SubnetMaskText(i));
     cells[4] = Cell::Typed(blocks.Prefix, block.End);
-    cells[5] = cells[6] = Cell{};
+    // Each on its own: a chained assignment copies the first through memory,
+    // and reading back what was just stored in pieces stalls.
+    cells[5] = Cell{};
+    cells[6] = Cell{};
     if (!self.realPrefix_ || block.Start < 0 || block.Start > 255) return;
     const auto length = static_cast<int>(32 - i);
     char* end = self.cidr_.data();
