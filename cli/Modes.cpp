@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AddressRegistry.h"
+#include "Output.h"
 #include "Utf8.h"
 
 namespace ipblocks::cli {
@@ -144,13 +145,9 @@ void RowsProducer::GetRow(void* context, std::size_t i, Cell* cells) {
     char* end = self.cidr_.data();
     std::memcpy(end, self.prefix_.data(), self.prefixSize_);
     end += self.prefixSize_;
-    const int start = block.Start;
-    if (start >= 100) *end++ = static_cast<char>('0' + start / 100);
-    if (start >= 10) *end++ = static_cast<char>('0' + start / 10 % 10);
-    *end++ = static_cast<char>('0' + start % 10);
+    end = PutSmallDecimal(end, static_cast<unsigned>(block.Start));
     *end++ = '/';
-    if (length >= 10) *end++ = static_cast<char>('0' + length / 10);
-    *end++ = static_cast<char>('0' + length % 10);
+    end = PutSmallDecimal(end, static_cast<unsigned>(length));
     cells[5] = Cell::Number(length);
     cells[6] = Cell::Text({self.cidr_.data(), static_cast<std::size_t>(end - self.cidr_.data())});
 }

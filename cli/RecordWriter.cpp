@@ -39,13 +39,7 @@ bool Shows(const Column& column, unsigned where) {
 
 // Decimal digits; 20 bytes at most.
 [[gnu::always_inline]] inline char* PutDecimal(char* to, std::int64_t value) {
-    if (value >= 0 && value < 1000) {
-        const auto v = static_cast<unsigned>(value);
-        if (v >= 100) *to++ = static_cast<char>('0' + v / 100);
-        if (v >= 10) *to++ = static_cast<char>('0' + v / 10 % 10);
-        *to++ = static_cast<char>('0' + v % 10);
-        return to;
-    }
+    if (value >= 0 && value < 1000) return PutSmallDecimal(to, static_cast<unsigned>(value));
     return std::to_chars(to, to + 20, value).ptr;
 }
 
