@@ -108,7 +108,10 @@ public:
             to[0] = from[0];
             to[size / 2] = from[size / 2];
             to[size - 1] = from[size - 1];
-        } else if (size > 16) {
+        } else if (size > 16 && size <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + size - 16, from + size - 16, 16);
+        } else if (size > 32) {
             std::memcpy(to, from, size);
         }
     }

@@ -56,12 +56,14 @@ RecordWriter::RecordWriter(Output& out, Format format)
     : out_(out), format_(format), headKeys_(KeysOf(kHeadColumns)) {}
 
 bool RecordWriter::WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool& first,
-                                   bool closeObject) {
+                                   bool closeObject, bool comma) {
     const std::size_t room = keys.room;
     if (room >= Output::kThreshold) return false;
     // Written before it is known whether every cell can be: room that is
     // not committed holds nothing.
     char* to = out_.Reserve(room);
+    *to = ',';
+    to += comma ? 1 : 0;
     bool none = first;
     for (const JsonKey& key : keys.keys) {
         const Cell& cell = cells[key.column];
@@ -71,7 +73,7 @@ bool RecordWriter::WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool
             return false;
         // A key of a fixed size is one move; the value overwrites its tail.
         if (key.size <= JsonKey::kKeyRoom) {
-            std::memcpy(to, key.text.data(), JsonKey::kKeyRoom);
+            std::memcpy(to, key.start.data(), JsonKey::kKeyRoom);
         } else {
             Output::Copy(to, key.text.data(), key.size);
         }
@@ -148,15 +150,15 @@ std::size_t RecordWriter::Width(const Cell& cell) {
 
 RecordWriter::JsonKeys RecordWriter::KeysOf(std::span<const Column> columns) {
     JsonKeys keys;
-    keys.room = 2;  // the braces
+    keys.room = 3;  // a comma before the object, and its braces
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (!Shows(columns[c], kInJson)) continue;
         JsonKey key;
         key.text = ",\"" + std::string(columns[c].name) + "\":\"";
         key.size = key.text.size();
-        key.text.resize(std::max(key.size, JsonKey::kKeyRoom));
+        key.text.copy(key.start.data(), key.start.size());
         key.column = c;
-        keys.room += key.text.size() + kMostBesideKey;
+        keys.room += std::max(key.size, JsonKey::kKeyRoom) + kMostBesideKey;
         keys.keys.push_back(std::move(key));
     }
     return keys;
@@ -278,13 +280,16 @@ void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
             const std::span<const Column> columns = layout.itemColumns;
             for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
                 record.items.get(record.items.context, i, cells.data());
+                if (columns.size() > 1) {
+                    if (bool none = true;
+                        WriteJsonAtOnce(itemKeys_, cells.data(), none, true, i > 0))
+                        continue;
+                }
                 if (i > 0) out_.Append(',');
                 if (columns.size() == 1) {
                     WriteJsonValue(cells[0]);
                     continue;
                 }
-                if (bool none = true; WriteJsonAtOnce(itemKeys_, cells.data(), none, true))
-                    continue;
                 bool firstCell = true;
                 WriteJsonMembers(itemKeys_, cells.data(), firstCell);
                 out_.Append(firstCell ? "{}" : "}");

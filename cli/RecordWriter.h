@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,14 +32,15 @@ private:
     void WriteTsv(const Layout& layout, const Record& record);
     void WriteTable(const Layout& layout, const Record& record);
     void WriteColumns(const Layout& layout, const Record& record);
-    // ',"name":"' of a column shown in JSON, kept in room for one copy of
-    // kKeyRoom bytes: most of what the writer copies is keys.
+    // ',"name":"' of a column shown in JSON, its start kept in place for one
+    // copy of kKeyRoom bytes: most of what the writer copies is keys.
     struct JsonKey {
         static constexpr std::size_t kKeyRoom = 32;
-        std::string text;        // at least kKeyRoom bytes, the key first
-        std::size_t size = 0;    // of the key, its opening quote included
-        std::size_t column = 0;  // in the layout's columns
-        [[nodiscard]] std::string_view key() const { return {text.data(), size}; }
+        std::array<char, kKeyRoom> start{};  // padded when the key is shorter
+        std::size_t size = 0;                // of the key, its opening quote included
+        std::size_t column = 0;              // in the layout's columns
+        std::string text;                    // the whole key
+        [[nodiscard]] std::string_view key() const { return text; }
     };
     struct JsonKeys {
         std::vector<JsonKey> keys;
@@ -53,8 +55,10 @@ private:
     // The members of `keys`' columns, in one pass into reserved room, when no
     // cell needs escaping and none is long; false, with nothing written,
     // otherwise. `first` says whether a member is the object's first, and is
-    // kept up to date; `closeObject` ends the object too.
-    bool WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool& first, bool closeObject);
+    // kept up to date; `closeObject` ends the object too, and `comma` puts a
+    // comma before it.
+    bool WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool& first, bool closeObject,
+                         bool comma = false);
     // The same, one member at a time, escaping what needs it.
     void WriteJsonMembers(const JsonKeys& keys, const Cell* cells, bool& first);
     void WriteCell(const Cell& cell, Escape format);
