@@ -34,6 +34,17 @@ bool Touches(const IpAddress& last, const IpAddress& first) {
     return next == first;
 }
 
+// The error record of `input`, its message kept in `held` (the producer's,
+// which the record points into).
+Record ErrorRecord(std::string_view input, std::string message, std::string& held) {
+    held = std::move(message);
+    Record record;
+    record.input = input;
+    record.outcome = Record::Outcome::Error;
+    record.message = held;
+    return record;
+}
+
 }  // namespace
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -104,12 +115,8 @@ Record RowsProducer::Make(std::string_view input,
         record.outcome = Record::Outcome::Nothing;
         return record;
     }
-    if (const auto* error = std::get_if<ConversionError>(&outcome)) {
-        message_ = MessageOf(*error);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
-    }
+    if (const auto* error = std::get_if<ConversionError>(&outcome))
+        return ErrorRecord(input, MessageOf(*error), message_);
     blocks_ = &std::get<Blocks>(outcome);
     // The rows' numbers are known; only their prefix must be read, once: a
     // row is a real block where the prefix and its start make an address.
@@ -189,10 +196,7 @@ Record BlockProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     const auto fail = [&](std::string message) {
-        message_ = std::move(message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
+        return ErrorRecord(input, std::move(message), message_);
     };
     std::string_view text = input;
     std::string_view zone;
@@ -261,12 +265,8 @@ Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     auto covered = CoverRange(input);
-    if (auto* error = std::get_if<CidrError>(&covered)) {
-        message_ = std::move(error->message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
-    }
+    if (auto* error = std::get_if<CidrError>(&covered))
+        return ErrorRecord(input, std::move(error->message), message_);
     blocks_ = std::move(std::get<std::vector<CidrBlock>>(covered));
     record.items = {blocks_.size(), this, &GetBlock};
     return record;
@@ -295,10 +295,7 @@ Record SplitProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     const auto fail = [&](std::string message) {
-        message_ = std::move(message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
+        return ErrorRecord(input, std::move(message), message_);
     };
     const auto parsed = ParseCidrBlock(input);
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
