@@ -50,6 +50,21 @@ constexpr Column kHeadColumns[] = {
     {"message", "", kInJson},
 };
 
+// Calls line(columns, cells) once for a record without items, with its
+// fields, or once for each of its items, until the output fails.
+template <class Line>
+void EachLine(const Layout& layout, const Record& record, const Output& out, const Line& line) {
+    if (layout.listName.empty()) {
+        line(layout.fields, record.fields.data());
+        return;
+    }
+    std::array<Cell, kMostItemColumns> cells{};
+    for (std::size_t i = 0; i < record.items.count && !out.failed(); ++i) {
+        record.items.get(record.items.context, i, cells.data());
+        line(layout.itemColumns, cells.data());
+    }
+}
+
 }  // namespace
 
 RecordWriter::RecordWriter(Output& out, Format format)
@@ -327,15 +342,7 @@ void RecordWriter::WriteTsv(const Layout& layout, const Record& record) {
         }
         out_.Append('\n');
     };
-    if (layout.listName.empty()) {
-        line(layout.fields, record.fields.data());
-        return;
-    }
-    std::array<Cell, kMostItemColumns> cells{};
-    for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
-        record.items.get(record.items.context, i, cells.data());
-        line(layout.itemColumns, cells.data());
-    }
+    EachLine(layout, record, out_, line);
 }
 
 void RecordWriter::WriteTable(const Layout& layout, const Record& record) {
@@ -370,15 +377,7 @@ void RecordWriter::WriteTable(const Layout& layout, const Record& record) {
         }
         out_.Append('\n');
     };
-    if (layout.listName.empty()) {
-        line(layout.fields, record.fields.data());
-        return;
-    }
-    std::array<Cell, kMostItemColumns> cells{};
-    for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
-        record.items.get(record.items.context, i, cells.data());
-        line(layout.itemColumns, cells.data());
-    }
+    EachLine(layout, record, out_, line);
 }
 
 void RecordWriter::WriteColumns(const Layout& layout, const Record& record) {
