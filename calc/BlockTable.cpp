@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "DovoLib.h"
 #include "StrToInt.h"
 
 namespace ipblocks {
@@ -111,18 +110,22 @@ std::string ConversionError::Message() const {
 }
 
 std::variant<Nothing, ConversionError, Blocks> ComputeBlocks(std::string_view Text) {
-    std::string field3 = ExtractField(Text, ".", "", 3);
-    if (field3.empty()) return Nothing{};
+    // ExtractField's fields 0, 1 and 2, each followed by its ".", are the text
+    // up to its third dot, and field 3 is the rest: found in one pass, since
+    // the command-line tool reads a million lines a second through here.
+    std::size_t third = 0;
+    for (int dots = 0; third < Text.size(); ++third) {
+        if (Text[third] == '.' && ++dots == 3) break;
+    }
+    if (third + 1 >= Text.size()) return Nothing{};  // no third dot, or nothing after it
+    const std::string_view field3 = Text.substr(third + 1);
 
     const std::optional<std::int32_t> lastOctet = StrictStrToInt(field3);
-    if (!lastOctet) return ConversionError{std::move(field3)};
+    if (!lastOctet) return ConversionError{std::string(field3)};
 
     std::variant<Nothing, ConversionError, Blocks> outcome(std::in_place_type<Blocks>);
     Blocks& blocks = std::get<Blocks>(outcome);
-    for (std::int32_t index = 0; index < 3; ++index) {
-        blocks.Prefix += ExtractField(Text, ".", ".", index);
-        blocks.Prefix += '.';
-    }
+    blocks.Prefix.assign(Text.substr(0, third + 1));
     const std::int32_t value = *lastOctet;
     std::int32_t n = 1;
     for (Block& block : blocks.Of) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AddressRegistry.h"
+#include "Output.h"
 #include "Utf8.h"
 
 namespace ipblocks::cli {
@@ -31,6 +32,17 @@ bool Touches(const IpAddress& last, const IpAddress& first) {
     IpAddress next = last;
     if (++next.low == 0) ++next.high;
     return next == first;
+}
+
+// The error record of `input`, its message kept in `held` (the producer's,
+// which the record points into).
+Record ErrorRecord(std::string_view input, std::string message, std::string& held) {
+    held = std::move(message);
+    Record record;
+    record.input = input;
+    record.outcome = Record::Outcome::Error;
+    record.message = held;
+    return record;
 }
 
 }  // namespace
@@ -103,12 +115,8 @@ Record RowsProducer::Make(std::string_view input,
         record.outcome = Record::Outcome::Nothing;
         return record;
     }
-    if (const auto* error = std::get_if<ConversionError>(&outcome)) {
-        message_ = MessageOf(*error);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
-    }
+    if (const auto* error = std::get_if<ConversionError>(&outcome))
+        return ErrorRecord(input, MessageOf(*error), message_);
     blocks_ = &std::get<Blocks>(outcome);
     // The rows' numbers are known; only their prefix must be read, once: a
     // row is a real block where the prefix and its start make an address.
@@ -135,19 +143,18 @@ void RowsProducer::GetRow(void* context, std::size_t i, Cell* cells) {
     cells[2] = Cell::Typed(blocks.Prefix, block.End);
     cells[3] = Cell::Text(SubnetMaskText(i));
     cells[4] = Cell::Typed(blocks.Prefix, block.End);
-    cells[5] = cells[6] = Cell{};
+    // Each on its own: a chained assignment copies the first through memory,
+    // and reading back what was just stored in pieces stalls.
+    cells[5] = Cell{};
+    cells[6] = Cell{};
     if (!self.realPrefix_ || block.Start < 0 || block.Start > 255) return;
     const auto length = static_cast<int>(32 - i);
     char* end = self.cidr_.data();
     std::memcpy(end, self.prefix_.data(), self.prefixSize_);
     end += self.prefixSize_;
-    const int start = block.Start;
-    if (start >= 100) *end++ = static_cast<char>('0' + start / 100);
-    if (start >= 10) *end++ = static_cast<char>('0' + start / 10 % 10);
-    *end++ = static_cast<char>('0' + start % 10);
+    end = PutSmallDecimal(end, static_cast<unsigned>(block.Start));
     *end++ = '/';
-    if (length >= 10) *end++ = static_cast<char>('0' + length / 10);
-    *end++ = static_cast<char>('0' + length % 10);
+    end = PutSmallDecimal(end, static_cast<unsigned>(length));
     cells[5] = Cell::Number(length);
     cells[6] = Cell::Text({self.cidr_.data(), static_cast<std::size_t>(end - self.cidr_.data())});
 }
@@ -189,10 +196,7 @@ Record BlockProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     const auto fail = [&](std::string message) {
-        message_ = std::move(message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
+        return ErrorRecord(input, std::move(message), message_);
     };
     std::string_view text = input;
     std::string_view zone;
@@ -261,12 +265,8 @@ Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     auto covered = CoverRange(input);
-    if (auto* error = std::get_if<CidrError>(&covered)) {
-        message_ = std::move(error->message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
-    }
+    if (auto* error = std::get_if<CidrError>(&covered))
+        return ErrorRecord(input, std::move(error->message), message_);
     blocks_ = std::move(std::get<std::vector<CidrBlock>>(covered));
     record.items = {blocks_.size(), this, &GetBlock};
     return record;
@@ -295,10 +295,7 @@ Record SplitProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     const auto fail = [&](std::string message) {
-        message_ = std::move(message);
-        record.outcome = Record::Outcome::Error;
-        record.message = message_;
-        return record;
+        return ErrorRecord(input, std::move(message), message_);
     };
     const auto parsed = ParseCidrBlock(input);
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);

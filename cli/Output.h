@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,31 @@
 #include <string_view>
 
 namespace ipblocks::cli {
+
+// The decimal digits of 0 to 999, for writing them without a branch on how
+// many there are (octets and prefix lengths, most of the numbers written,
+// vary too much for those branches to be guessed): each entry holds its
+// digits from the first byte and their count in the fourth.
+inline constexpr auto kSmallDecimals = [] {
+    std::array<std::array<char, 4>, 1000> table{};
+    for (unsigned value = 0; value < 1000; ++value) {
+        auto& entry = table[value];
+        unsigned count = 0;
+        if (value >= 100) entry[count++] = static_cast<char>('0' + value / 100);
+        if (value >= 10) entry[count++] = static_cast<char>('0' + value / 10 % 10);
+        entry[count++] = static_cast<char>('0' + value % 10);
+        entry[3] = static_cast<char>(count);
+    }
+    return table;
+}();
+
+// Writes `value` (below 1000) in decimal at `to`, which must have room for
+// four bytes: what follows the digits is overwritten. Returns their end.
+[[gnu::always_inline]] inline char* PutSmallDecimal(char* to, unsigned value) {
+    const auto& entry = kSmallDecimals[value];
+    std::memcpy(to, entry.data(), 4);
+    return to + entry[3];
+}
 
 // A stream written through one buffer: a million lines must not cost a
 // million system calls, and a line of a hundred megabytes must not sit in
@@ -43,12 +69,8 @@ public:
     void AppendDecimal(std::int32_t value);
     void AppendDecimal(std::int64_t value) {
         // Octets and prefix lengths, most of what is written, without a call.
-        if (value >= 0 && value < 1000 && kCapacity - size_ >= 3) {
-            char* out = buffer_.get() + size_;
-            const auto v = static_cast<unsigned>(value);
-            if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
-            if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
-            *out++ = static_cast<char>('0' + v % 10);
+        if (value >= 0 && value < 1000 && kCapacity - size_ >= 4) {
+            char* out = PutSmallDecimal(buffer_.get() + size_, static_cast<unsigned>(value));
             size_ = static_cast<std::size_t>(out - buffer_.get());
             return;
         }
@@ -86,7 +108,10 @@ public:
             to[0] = from[0];
             to[size / 2] = from[size / 2];
             to[size - 1] = from[size - 1];
-        } else if (size > 16) {
+        } else if (size > 16 && size <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + size - 16, from + size - 16, 16);
+        } else if (size > 32) {
             std::memcpy(to, from, size);
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace ipblocks::cli {
 
@@ -11,6 +12,12 @@ namespace {
 
 // The most cells an item has.
 constexpr std::size_t kMostItemColumns = 16;
+
+// A cell longer than this is written a piece at a time, so that the room
+// reserved for an object stays small: a member then takes at most its key,
+// this and a decimal with its quotes.
+constexpr std::size_t kLongestAtOnce = 256;
+constexpr std::size_t kMostBesideKey = kLongestAtOnce + 24;
 
 std::size_t DecimalWidth(std::int64_t value) {
     std::size_t width = value < 0 ? 2 : 1;
@@ -32,64 +39,93 @@ bool Shows(const Column& column, unsigned where) {
 
 // Decimal digits; 20 bytes at most.
 [[gnu::always_inline]] inline char* PutDecimal(char* to, std::int64_t value) {
-    if (value >= 0 && value < 1000) {
-        const auto v = static_cast<unsigned>(value);
-        if (v >= 100) *to++ = static_cast<char>('0' + v / 100);
-        if (v >= 10) *to++ = static_cast<char>('0' + v / 10 % 10);
-        *to++ = static_cast<char>('0' + v % 10);
-        return to;
-    }
+    if (value >= 0 && value < 1000) return PutSmallDecimal(to, static_cast<unsigned>(value));
     return std::to_chars(to, to + 20, value).ptr;
+}
+
+// The members that come before a record's own.
+constexpr Column kHeadColumns[] = {
+    {"input", "", kInJson},
+    {"outcome", "", kInJson},
+    {"message", "", kInJson},
+};
+
+// Calls line(columns, cells) once for a record without items, with its
+// fields, or once for each of its items, until the output fails.
+template <class Line>
+void EachLine(const Layout& layout, const Record& record, const Output& out, const Line& line) {
+    if (layout.listName.empty()) {
+        line(layout.fields, record.fields.data());
+        return;
+    }
+    std::array<Cell, kMostItemColumns> cells{};
+    for (std::size_t i = 0; i < record.items.count && !out.failed(); ++i) {
+        record.items.get(record.items.context, i, cells.data());
+        line(layout.itemColumns, cells.data());
+    }
 }
 
 }  // namespace
 
-bool RecordWriter::WriteJsonAtOnce(std::span<const Column> columns,
-                                   std::span<const std::string> keys, const Cell* cells,
-                                   bool& first, bool closeObject) {
-    // The room it takes, when no cell needs escaping.
-    std::size_t room = 2;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const Cell& cell = cells[c];
-        if (!Shows(columns[c], kInJson) || cell.kind == Cell::Kind::Absent) continue;
-        if (cell.typed && EscapeOf(cell.text, Escape::Json) != Escape::None) return false;
-        room += keys[c].size() + cell.text.size() + 24;
-    }
+RecordWriter::RecordWriter(Output& out, Format format)
+    : out_(out), format_(format), headKeys_(KeysOf(kHeadColumns)) {}
+
+bool RecordWriter::WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool& first,
+                                   bool closeObject, bool comma) {
+    const std::size_t room = keys.room;
     if (room >= Output::kThreshold) return false;
+    // Written before it is known whether every cell can be: room that is
+    // not committed holds nothing.
     char* to = out_.Reserve(room);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const Cell& cell = cells[c];
-        if (!Shows(columns[c], kInJson) || cell.kind == Cell::Kind::Absent) continue;
-        std::string_view key = keys[c];
-        if (first) {
-            *to++ = '{';
-            key.remove_prefix(1);
+    *to = ',';
+    to += comma ? 1 : 0;
+    bool none = first;
+    for (const JsonKey& key : keys.keys) {
+        const Cell& cell = cells[key.column];
+        if (cell.kind == Cell::Kind::Absent) continue;
+        if (cell.text.size() > kLongestAtOnce ||
+            (cell.typed && EscapeOf(cell.text, Escape::Json) != Escape::None))
+            return false;
+        // A key of a fixed size is one move; the value overwrites its tail.
+        if (key.size <= JsonKey::kKeyRoom) {
+            std::memcpy(to, key.start.data(), JsonKey::kKeyRoom);
+        } else {
+            Output::Copy(to, key.text.data(), key.size);
         }
-        first = false;
+        if (none) *to = '{';
+        none = false;
         switch (cell.kind) {
             case Cell::Kind::Text:
             case Cell::Kind::TextAndNumber:
-                to = Put(to, key);
-                to = Put(to, cell.text);
+                to = Put(to + key.size, cell.text);
                 if (cell.kind == Cell::Kind::TextAndNumber) to = PutDecimal(to, cell.number);
                 *to++ = '"';
                 break;
             case Cell::Kind::Number:
-                to = Put(to, key.substr(0, key.size() - 1));
-                to = PutDecimal(to, cell.number);
+                to = PutDecimal(to + key.size - 1, cell.number);
                 break;
             default:
-                to = Put(to, key.substr(0, key.size() - 1));
+                to += key.size - 1;
                 to = cell.number != 0 ? Put(to, std::string_view("true", 4))
                                       : Put(to, std::string_view("false", 5));
         }
     }
     if (closeObject) {
-        if (first) *to++ = '{';
+        if (none) *to++ = '{';
         *to++ = '}';
     }
+    first = none;
     out_.Commit(to);
     return true;
+}
+
+void RecordWriter::WriteJsonMembers(const JsonKeys& keys, const Cell* cells, bool& first) {
+    for (const JsonKey& key : keys.keys) {
+        const Cell& cell = cells[key.column];
+        if (cell.kind == Cell::Kind::Absent) continue;
+        WriteMember(key.key(), first, cell);
+        first = false;
+    }
 }
 
 Escape RecordWriter::EscapeOf(std::string_view text, Escape format) {
@@ -127,16 +163,28 @@ std::size_t RecordWriter::Width(const Cell& cell) {
     return 0;
 }
 
+RecordWriter::JsonKeys RecordWriter::KeysOf(std::span<const Column> columns) {
+    JsonKeys keys;
+    keys.room = 3;  // a comma before the object, and its braces
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!Shows(columns[c], kInJson)) continue;
+        JsonKey key;
+        key.text = ",\"" + std::string(columns[c].name) + "\":\"";
+        key.size = key.text.size();
+        key.text.copy(key.start.data(), key.start.size());
+        key.column = c;
+        keys.room += std::max(key.size, JsonKey::kKeyRoom) + kMostBesideKey;
+        keys.keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 void RecordWriter::PrepareKeys(const Layout& layout) {
     if (keysOf_ == &layout) return;
     keysOf_ = &layout;
-    const auto keys = [](std::span<const Column> columns, std::vector<std::string>& into) {
-        into.clear();
-        for (const Column& column : columns)
-            into.push_back(",\"" + std::string(column.name) + "\":\"");
-    };
-    keys(layout.fields, fieldKeys_);
-    keys(layout.itemColumns, itemKeys_);
+    fieldKeys_ = KeysOf(layout.fields);
+    itemKeys_ = KeysOf(layout.itemColumns);
+    listKey_ = ",\"" + std::string(layout.listName) + "\":[";
 }
 
 void RecordWriter::WriteCell(const Cell& cell, Escape format) {
@@ -220,61 +268,45 @@ void RecordWriter::Write(const Layout& layout, const Record& record) {
 
 void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
     bool first = true;
-    const auto member = [&](std::string_view name) {
-        out_.Append(first ? "{\"" : ",\"");
-        first = false;
-        out_.Append(name);
-        out_.Append("\":");
-    };
-    const auto string = [&](std::string_view text) { WriteJsonValue(Cell::Text(text, true)); };
     if (!layout.outcome.empty()) {
-        member("input");
-        string(record.input);
-        member("outcome");
-        switch (record.outcome) {
-            case Record::Outcome::Nothing:
-                string(layout.nothing);
-                break;
-            case Record::Outcome::Error:
-                out_.Append("\"error\"");
-                member("message");
-                string(record.message);
-                break;
-            case Record::Outcome::Answer:
-                string(layout.outcome);
-        }
+        const Cell head[] = {
+            Cell::Text(record.input, true),
+            Cell::Text(record.outcome == Record::Outcome::Answer    ? layout.outcome
+                       : record.outcome == Record::Outcome::Nothing ? layout.nothing
+                                                                    : "error"),
+            record.outcome == Record::Outcome::Error ? Cell::Text(record.message, true) : Cell{},
+        };
+        if (!WriteJsonAtOnce(headKeys_, head, first, false))
+            WriteJsonMembers(headKeys_, head, first);
     }
     if (record.outcome == Record::Outcome::Answer) {
         PrepareKeys(layout);
-        const bool written =
-            WriteJsonAtOnce(layout.fields, fieldKeys_, record.fields.data(), first, false);
-        for (std::size_t i = 0; i < layout.fields.size() && !written; ++i) {
-            const Cell& cell = record.fields[i];
-            if (!Shows(layout.fields[i], kInJson) || cell.kind == Cell::Kind::Absent) continue;
-            WriteMember(fieldKeys_[i], first, cell);
-            first = false;
-        }
+        if (!WriteJsonAtOnce(fieldKeys_, record.fields.data(), first, false))
+            WriteJsonMembers(fieldKeys_, record.fields.data(), first);
         if (!layout.listName.empty()) {
-            member(layout.listName);
-            out_.Append('[');
+            std::string_view key = listKey_;
+            if (first) {
+                out_.Append('{');
+                key.remove_prefix(1);  // the comma
+            }
+            first = false;
+            out_.Append(key);
             std::array<Cell, kMostItemColumns> cells{};
             const std::span<const Column> columns = layout.itemColumns;
             for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
                 record.items.get(record.items.context, i, cells.data());
+                if (columns.size() > 1) {
+                    if (bool none = true;
+                        WriteJsonAtOnce(itemKeys_, cells.data(), none, true, i > 0))
+                        continue;
+                }
                 if (i > 0) out_.Append(',');
                 if (columns.size() == 1) {
                     WriteJsonValue(cells[0]);
                     continue;
                 }
-                if (bool none = true; WriteJsonAtOnce(columns, itemKeys_, cells.data(), none, true))
-                    continue;
                 bool firstCell = true;
-                for (std::size_t c = 0; c < columns.size(); ++c) {
-                    if (!Shows(columns[c], kInJson) || cells[c].kind == Cell::Kind::Absent)
-                        continue;
-                    WriteMember(itemKeys_[c], firstCell, cells[c]);
-                    firstCell = false;
-                }
+                WriteJsonMembers(itemKeys_, cells.data(), firstCell);
                 out_.Append(firstCell ? "{}" : "}");
             }
             out_.Append(']');
@@ -310,15 +342,7 @@ void RecordWriter::WriteTsv(const Layout& layout, const Record& record) {
         }
         out_.Append('\n');
     };
-    if (layout.listName.empty()) {
-        line(layout.fields, record.fields.data());
-        return;
-    }
-    std::array<Cell, kMostItemColumns> cells{};
-    for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
-        record.items.get(record.items.context, i, cells.data());
-        line(layout.itemColumns, cells.data());
-    }
+    EachLine(layout, record, out_, line);
 }
 
 void RecordWriter::WriteTable(const Layout& layout, const Record& record) {
@@ -353,15 +377,7 @@ void RecordWriter::WriteTable(const Layout& layout, const Record& record) {
         }
         out_.Append('\n');
     };
-    if (layout.listName.empty()) {
-        line(layout.fields, record.fields.data());
-        return;
-    }
-    std::array<Cell, kMostItemColumns> cells{};
-    for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
-        record.items.get(record.items.context, i, cells.data());
-        line(layout.itemColumns, cells.data());
-    }
+    EachLine(layout, record, out_, line);
 }
 
 void RecordWriter::WriteColumns(const Layout& layout, const Record& record) {

@@ -242,6 +242,9 @@ int IoFailure(const char* what, int error) {
 }  // namespace
 
 int Run(int argc, const char* const* argv) {
+    // Output buffers standard output itself: through stdio's buffer too, each
+    // of its writes would be split into three system calls and a copy.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const auto parsed = ParseOptions(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "%s: %s; see '%s --help'\n", kProgram.data(), usage->message.c_str(),
