@@ -76,7 +76,9 @@ done
 
 echo "== test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-asan "${common[@]}" -DCMAKE_CXX_FLAGS="$sanitize" \
+# The standard library's own checks too: an index past a container's or a
+# view's end that stays inside its allocation is one the sanitizers miss.
+cmake -S . -B build-asan "${common[@]}" -DCMAKE_CXX_FLAGS="$sanitize -D_GLIBCXX_ASSERTIONS" \
       -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-asan
 # intercept_tls_get_addr=0: with Debian 12's glibc, the sanitizers' record
