@@ -63,6 +63,17 @@ void AddressText::Set(const IpAddress& address, std::string_view zone) {
     }
 }
 
+std::size_t WriteCidr(const CidrBlock& block, std::string_view zone, char* text) {
+    std::size_t size = WriteCidr(block, text);
+    if (zone.empty()) return size;
+    char* slash = static_cast<char*>(std::memchr(text, '/', size));
+    const std::size_t moved = size + 1 - static_cast<std::size_t>(slash - text);  // the NUL too
+    std::memmove(slash + 1 + zone.size(), slash, moved);
+    *slash = '%';
+    std::memcpy(slash + 1, zone.data(), zone.size());
+    return size + 1 + zone.size();
+}
+
 // The nine rows.
 
 namespace {
@@ -173,12 +184,6 @@ constexpr Column kBlockFields[] = {
 constexpr Layout kBlockLayout{"block", "nothing", kBlockFields, {}, {}, TableStyle::Labelled,
                               true,    true};
 
-// RFC 4007's zone id: what follows "%" up to the prefix or mask.
-struct Zoned {
-    std::string_view zone;
-    bool present = false;
-};
-
 }  // namespace
 
 const Layout& BlockProducer::layout() {
@@ -194,21 +199,10 @@ Record BlockProducer::Make(std::string_view input) {
         record.message = message_;
         return record;
     };
-    std::string_view text = input;
-    std::string_view zone;
-    if (const std::size_t percent = text.find('%'); percent != std::string_view::npos) {
-        const std::size_t end = text.find_first_of("/ \t", percent);
-        zone = text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
-        if (zone.empty() || zone.size() > 64) return fail("'%' is followed by no zone id");
-        text_.assign(text.substr(0, percent));
-        if (end != std::string_view::npos) text_ += text.substr(end);
-        text = text_;
-    }
-    const auto parsed = ParseCidrBlock(text);
+    const auto parsed = ParseZonedBlock(input);
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
-    const CidrBlock& block = std::get<CidrBlock>(parsed);
-    if (!zone.empty() && !block.address.v6)
-        return fail(Join({"a zone id ('%", zone, "') goes with an IPv6 address only"}));
+    const CidrBlock& block = std::get<ZonedBlock>(parsed).block;
+    const std::string_view zone = std::get<ZonedBlock>(parsed).zone;
 
     const BlockFacts facts = DescribeBlock(block);
     network_.Set(facts.network, zone);
@@ -260,21 +254,25 @@ const Layout& RangeProducer::layout() {
 Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
-    auto covered = CoverRange(input);
-    if (auto* error = std::get_if<CidrError>(&covered)) {
+    auto range = ParseRange(input);
+    if (auto* error = std::get_if<CidrError>(&range)) {
         message_ = std::move(error->message);
         record.outcome = Record::Outcome::Error;
         record.message = message_;
         return record;
     }
-    blocks_ = std::move(std::get<std::vector<CidrBlock>>(covered));
+    const AddressRange& covered = std::get<AddressRange>(range);
+    zone_.assign(covered.zone);
+    blocks_ = CoverAddresses(covered.first, covered.last);
     record.items = {blocks_.size(), this, &GetBlock};
     return record;
 }
 
 void RangeProducer::GetBlock(void* context, std::size_t i, Cell* cells) {
     auto& self = *static_cast<RangeProducer*>(context);
-    cells[0] = Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.text_.data())});
+    cells[0] =
+        Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.zone_, self.text_.data())},
+                   !self.zone_.empty());
 }
 
 // --split.

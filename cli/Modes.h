@@ -30,6 +30,11 @@ namespace ipblocks::cli {
 inline constexpr std::size_t kLongestShownField = 1024;
 [[nodiscard]] std::string MessageOf(const ConversionError& error);
 
+// "NETWORK%ZONE/N" for a block in an IPv6 zone (RFC 4007), "NETWORK/N" for
+// none, into `text`, which has room for kLongestZonedCidr bytes; its length.
+inline constexpr std::size_t kLongestZonedCidr = kLongestAddress + 4 + 1 + kLongestZone;
+std::size_t WriteCidr(const CidrBlock& block, std::string_view zone, char* text);
+
 // An address text as written into a record: the address and, for IPv6, a
 // zone id ("%eth0") that came with it.
 class AddressText {
@@ -75,7 +80,7 @@ public:
 private:
     std::array<Cell, 12> cells_{};
     AddressText network_, mask_, wildcard_, broadcast_, first_, last_;
-    std::string cidrText_, addresses_, zone_, message_, text_;
+    std::string cidrText_, addresses_, zone_, message_;
 };
 
 // --range: the fewest blocks that cover a range.
@@ -88,7 +93,8 @@ private:
     static void GetBlock(void* context, std::size_t i, Cell* cells);
 
     std::vector<CidrBlock> blocks_;
-    std::array<char, kLongestAddress + 4> text_{};
+    std::string zone_;
+    std::array<char, kLongestZonedCidr> text_{};
     std::string message_;
 };
 

@@ -895,6 +895,29 @@ TEST(Cli, RangeModeGivesTheFewestCoveringBlocks) {
     const Result bad = RunCli({"--range"}, "1.2.3.4\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "ipblocks-cli: line 1: no range in '1.2.3.4': give FIRST-LAST.\n");
+
+    // A zone id (RFC 4007) on either end, or the same on both, goes with
+    // every block; two zones, or one on IPv4, are errors.
+    const std::pair<std::string, std::string> zoned[] = {
+        {"fe80::1%eth0 - fe80::4", "fe80::1%eth0/128\nfe80::2%eth0/127\nfe80::4%eth0/128\n"},
+        {"fe80::-fe80::ffff%br-lan", "fe80::%br-lan/112\n"},
+        {"fe80::%br-x - fe80::1%br-x", "fe80::%br-x/127\n"},
+        {"fe80::1%eth0-fe80::2%eth1",
+         "the range's ends are in different zones: 'fe80::1%eth0-fe80::2%eth1'.\n"},
+        {"10.0.0.1%eth0-10.0.0.2", "a zone id ('%eth0') goes with an IPv6 address only.\n"},
+        {"fe80::1%-fe80::2", "'%' is followed by no zone id.\n"},
+    };
+    for (const auto& [text, want] : zoned) {
+        const Result r = RunCli({"--range"}, text + "\n");
+        EXPECT_EQ(r.status == 0 ? r.out : r.err.substr(r.err.find(": line 1: ") + 10), want)
+            << text;
+    }
+    const Result zonedJson = RunCli({"--range", "--json", "fe80::%eth0-fe80::1"});
+    EXPECT_EQ(zonedJson.out, R"({"input":"fe80::%eth0-fe80::1","outcome":"range",)"
+                             R"("blocks":["fe80::%eth0/127"]})"
+                             "\n");
+    const Result zonedTsv = RunCli({"--range", "--tsv", "fe80::", "-", "fe80::1%eth0"});
+    EXPECT_EQ(zonedTsv.out, "fe80:: - fe80::1%eth0\tfe80::%eth0/127\n");
 }
 
 // The prefix length and CIDR text of each row, where the row's start is a
