@@ -273,13 +273,15 @@ CidrError ZoneOnIpv4(std::string_view zone) {
 
 }  // namespace
 
+// A text with a zone id is never an address or block to inet_pton: the
+// zone is looked for only when that reading fails, so zone-free texts,
+// millions of them in bulk, cost no more than before.
+
 std::variant<ZonedAddress, CidrError> ParseZonedAddress(std::string_view text) {
+    if (const auto address = ParseIpAddress(text)) return ZonedAddress{*address, {}};
     const std::size_t percent = text.find('%');
+    if (percent == std::string_view::npos) return NotAnAddress(text);
     const auto address = ParseIpAddress(text.substr(0, percent));
-    if (percent == std::string_view::npos) {
-        if (!address) return NotAnAddress(text);
-        return ZonedAddress{*address, {}};
-    }
     const std::string_view zone = text.substr(percent + 1);
     if (!address || zone.find_first_of("/ \t") != std::string_view::npos) return NotAnAddress(text);
     if (zone.empty() || zone.size() > kLongestZone) return NoZone();
@@ -288,21 +290,21 @@ std::variant<ZonedAddress, CidrError> ParseZonedAddress(std::string_view text) {
 }
 
 std::variant<ZonedBlock, CidrError> ParseZonedBlock(std::string_view text) {
-    const std::size_t percent = text.find('%');
-    std::string_view zone;
-    std::string unzoned;
-    if (percent != std::string_view::npos) {
-        const std::size_t end = text.find_first_of("/ \t", percent);
-        zone = text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
-        if (zone.empty() || zone.size() > kLongestZone) return NoZone();
-        unzoned.assign(text.substr(0, percent));
-        if (end != std::string_view::npos) unzoned += text.substr(end);
-        text = unzoned;
-    }
     auto parsed = ParseCidrBlock(text);
+    if (const auto* block = std::get_if<CidrBlock>(&parsed)) return ZonedBlock{*block, {}};
+    const std::size_t percent = text.find('%');
+    if (percent == std::string_view::npos) return std::move(std::get<CidrError>(parsed));
+    // The zone runs to the prefix length or mask.
+    const std::size_t end = text.find_first_of("/ \t", percent);
+    const std::string_view zone =
+        text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
+    if (zone.empty() || zone.size() > kLongestZone) return NoZone();
+    std::string unzoned(text.substr(0, percent));
+    if (end != std::string_view::npos) unzoned += text.substr(end);
+    parsed = ParseCidrBlock(unzoned);
     if (auto* error = std::get_if<CidrError>(&parsed)) return std::move(*error);
     const CidrBlock& block = std::get<CidrBlock>(parsed);
-    if (!zone.empty() && !block.address.v6) return ZoneOnIpv4(zone);
+    if (!block.address.v6) return ZoneOnIpv4(zone);
     return ZonedBlock{block, zone};
 }
 
@@ -338,8 +340,9 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
 
 std::size_t RangeDash(std::string_view text) {
     const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos) return dash;
     const std::size_t percent = text.find('%');
-    if (dash == std::string_view::npos || percent > dash) return dash;
+    if (percent > dash) return dash;
     for (std::size_t at = dash; at != std::string_view::npos; at = text.find('-', at + 1)) {
         const std::string_view rest = Trimmed(text.substr(at + 1));
         if (ParseIpAddress(rest.substr(0, rest.find('%')))) return at;
@@ -350,12 +353,20 @@ std::size_t RangeDash(std::string_view text) {
 }
 
 std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
-    const std::size_t dash = RangeDash(text);
+    std::size_t dash = text.find('-');
+    // A first end that reads as it stands has no zone, so no dash of one.
+    const std::optional<IpAddress> plain = dash == std::string_view::npos
+                                               ? std::nullopt
+                                               : ParseIpAddress(Trimmed(text.substr(0, dash)));
+    if (!plain) dash = RangeDash(text);
     if (dash == std::string_view::npos)
         return CidrError{"no range in " + Quoted(Trimmed(text)) + ": give FIRST-LAST"};
-    auto first = ParseZonedAddress(Trimmed(text.substr(0, dash)));
+    auto first =
+        plain ? ZonedAddress{*plain, {}} : ParseZonedAddress(Trimmed(text.substr(0, dash)));
     if (auto* error = std::get_if<CidrError>(&first)) return std::move(*error);
-    auto last = ParseZonedAddress(Trimmed(text.substr(dash + 1)));
+    const std::string_view lastText = Trimmed(text.substr(dash + 1));
+    const auto plainLast = ParseIpAddress(lastText);
+    auto last = plainLast ? ZonedAddress{*plainLast, {}} : ParseZonedAddress(lastText);
     if (auto* error = std::get_if<CidrError>(&last)) return std::move(*error);
     const ZonedAddress& from = std::get<ZonedAddress>(first);
     const ZonedAddress& to = std::get<ZonedAddress>(last);

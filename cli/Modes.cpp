@@ -33,6 +33,24 @@ bool Touches(const IpAddress& last, const IpAddress& first) {
     return next == first;
 }
 
+// An address, or an IPv6 one with a zone id; false when it is neither, with
+// `message` naming a zone's fault, or left empty for a text that is no
+// address at all (each mode words that its own way).
+bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zone,
+                 std::string& message) {
+    message.clear();
+    auto parsed = ParseZonedAddress(text);
+    if (const auto* zoned = std::get_if<ZonedAddress>(&parsed)) {
+        address = zoned->address;
+        zone = zoned->zone;
+        return true;
+    }
+    const std::size_t percent = text.find('%');
+    if (percent != std::string_view::npos && ParseIpAddress(text.substr(0, percent)))
+        message = std::move(std::get<CidrError>(parsed).message);
+    return false;
+}
+
 }  // namespace
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -262,17 +280,21 @@ Record RangeProducer::Make(std::string_view input) {
         return record;
     }
     const AddressRange& covered = std::get<AddressRange>(range);
-    zone_.assign(covered.zone);
+    zone_ = covered.zone;
     blocks_ = CoverAddresses(covered.first, covered.last);
-    record.items = {blocks_.size(), this, &GetBlock};
+    record.items = {blocks_.size(), this, zone_.empty() ? &GetBlock : &GetZonedBlock};
     return record;
 }
 
 void RangeProducer::GetBlock(void* context, std::size_t i, Cell* cells) {
     auto& self = *static_cast<RangeProducer*>(context);
-    cells[0] =
-        Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.zone_, self.text_.data())},
-                   !self.zone_.empty());
+    cells[0] = Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.text_.data())});
+}
+
+void RangeProducer::GetZonedBlock(void* context, std::size_t i, Cell* cells) {
+    auto& self = *static_cast<RangeProducer*>(context);
+    cells[0] = Cell::Text(
+        {self.text_.data(), WriteCidr(self.blocks_[i], self.zone_, self.text_.data())}, true);
 }
 
 // --split.
@@ -343,6 +365,56 @@ constexpr Layout kAggregateLayout{"",    "nothing", kAggregateFields, {}, {}, Ta
 
 }  // namespace
 
+namespace {
+
+// The first and last address of an address, block or range, and its zone;
+// false with the reason in `message` when the text is none of these.
+bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
+              std::string& message) {
+    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64").
+    if (text.find('-') != std::string_view::npos) {
+        auto parsed = ParseRange(text);
+        if (const auto* range = std::get_if<AddressRange>(&parsed)) {
+            first = range->first;
+            last = range->last;
+            zone = range->zone;
+            return true;
+        }
+        if (RangeDash(text) != std::string_view::npos) {
+            message = std::move(std::get<CidrError>(parsed).message);
+            return false;
+        }
+    }
+    if (text.find_first_of("/ \t") != std::string_view::npos) {
+        // Straight to the zone-free reading: the bulk of lines in bulk.
+        if (const auto plain = ParseCidrBlock(text); std::holds_alternative<CidrBlock>(plain)) {
+            first = NetworkAddress(std::get<CidrBlock>(plain));
+            last = LastAddress(std::get<CidrBlock>(plain));
+            return true;
+        }
+        auto parsed = ParseZonedBlock(text);
+        if (auto* error = std::get_if<CidrError>(&parsed)) {
+            message = std::move(error->message);
+            return false;
+        }
+        first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
+        last = LastAddress(std::get<ZonedBlock>(parsed).block);
+        zone = std::get<ZonedBlock>(parsed).zone;
+        return true;
+    }
+    if (!ReadAddress(text, first, zone, message)) {
+        if (message.empty()) {
+            message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
+                      "' is not an address, block or range";
+        }
+        return false;
+    }
+    last = first;
+    return true;
+}
+
+}  // namespace
+
 const Layout& Aggregator::layout() {
     return kAggregateLayout;
 }
@@ -351,41 +423,28 @@ bool Aggregator::Add(std::string_view text, std::string& message) {
     text = Trimmed(text);
     if (text.empty()) return true;
     IpAddress first, last;
-    if (text.find('-') != std::string_view::npos) {
-        const auto range = ParseRange(text);
-        if (const auto* error = std::get_if<CidrError>(&range)) {
-            message = error->message;
-            return false;
-        }
-        first = std::get<AddressRange>(range).first;
-        last = std::get<AddressRange>(range).last;
-    } else if (text.find_first_of("/ \t") != std::string_view::npos) {
-        const auto block = ParseCidrBlock(text);
-        if (const auto* error = std::get_if<CidrError>(&block)) {
-            message = error->message;
-            return false;
-        }
-        first = NetworkAddress(std::get<CidrBlock>(block));
-        last = LastAddress(std::get<CidrBlock>(block));
-    } else if (const auto address = ParseIpAddress(text)) {
-        first = last = *address;
-    } else {
-        message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
-                  "' is not an address, block or range";
-        return false;
-    }
+    std::string_view zone;
+    if (!ReadSpan(text, first, last, zone, message)) return false;
     if (!first.v6) {
         v4_.push_back(
             {static_cast<std::uint32_t>(first.low), static_cast<std::uint32_t>(last.low)});
-        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact();
+        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact4();
+    } else if (zone.empty()) {
+        Add6(v6_, first, last);
     } else {
-        v6_.push_back({first, last});
-        if (v6_.size() >= 2 * std::max<std::size_t>(v6Merged_, 1 << 14)) Compact();
+        auto list = zones_.find(zone);
+        if (list == zones_.end()) list = zones_.emplace(zone, Ranges6{}).first;
+        Add6(list->second, first, last);
     }
     return true;
 }
 
-void Aggregator::Compact() {
+void Aggregator::Add6(Ranges6& list, const IpAddress& first, const IpAddress& last) {
+    list.ranges.push_back({first, last});
+    if (list.ranges.size() >= 2 * std::max<std::size_t>(list.merged, 1 << 14)) Compact6(list);
+}
+
+void Aggregator::Compact4() {
     std::sort(v4_.begin(), v4_.end(),
               [](const Range4& a, const Range4& b) { return a.first < b.first; });
     std::size_t kept = 0;
@@ -398,25 +457,37 @@ void Aggregator::Compact() {
     }
     v4_.resize(kept);
     v4Merged_ = kept;
+}
 
-    std::sort(v6_.begin(), v6_.end(),
+void Aggregator::Compact6(Ranges6& list) {
+    auto& ranges = list.ranges;
+    std::sort(ranges.begin(), ranges.end(),
               [](const Range6& a, const Range6& b) { return Less(a.first, b.first); });
-    kept = 0;
-    for (const Range6& range : v6_) {
-        if (kept > 0 && Touches(v6_[kept - 1].last, range.first)) {
-            if (Less(v6_[kept - 1].last, range.last)) v6_[kept - 1].last = range.last;
+    std::size_t kept = 0;
+    for (const Range6& range : ranges) {
+        if (kept > 0 && Touches(ranges[kept - 1].last, range.first)) {
+            if (Less(ranges[kept - 1].last, range.last)) ranges[kept - 1].last = range.last;
         } else {
-            v6_[kept++] = range;
+            ranges[kept++] = range;
         }
     }
-    v6_.resize(kept);
-    v6Merged_ = kept;
+    ranges.resize(kept);
+    list.merged = kept;
 }
 
 Record Aggregator::Make(const CidrBlock& block) {
     network_.Set(block.address);
     cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, cidr_.data())}), network_.cell(),
               Cell::Number(block.prefixLength)};
+    Record record;
+    record.fields = cells_;
+    return record;
+}
+
+Record Aggregator::Make(const CidrBlock& block, std::string_view zone) {
+    network_.Set(block.address, zone);
+    cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, zone, cidr_.data())}, true),
+              network_.cell(), Cell::Number(block.prefixLength)};
     Record record;
     record.fields = cells_;
     return record;

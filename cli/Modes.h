@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,9 +93,10 @@ public:
 
 private:
     static void GetBlock(void* context, std::size_t i, Cell* cells);
+    static void GetZonedBlock(void* context, std::size_t i, Cell* cells);
 
     std::vector<CidrBlock> blocks_;
-    std::string zone_;
+    std::string_view zone_;  // in the input
     std::array<char, kLongestZonedCidr> text_{};
     std::string message_;
 };
@@ -116,9 +119,11 @@ private:
 };
 
 // --aggregate: the fewest blocks that cover exactly the union of every
-// address, block and range added, IPv4 first, then IPv6, in order. Ranges
-// are kept merged as they come, so memory follows the distinct ranges, not
-// the lines.
+// address, block and range added, IPv4 first, then IPv6 without a zone id,
+// then IPv6 of each zone in byte order, each in order. Addresses in
+// different zones are different networks (RFC 4007): each zone is merged
+// apart, its name held once. Ranges are kept merged as they come, so memory
+// follows the distinct ranges, not the lines.
 class Aggregator {
 public:
     // False, with the reason in `message`, when the text is none of these.
@@ -135,27 +140,43 @@ private:
     struct Range6 {
         IpAddress first, last;
     };
-    void Compact();
+    struct Ranges6 {
+        std::vector<Range6> ranges;
+        std::size_t merged = 0;
+    };
+    void Compact4();
+    static void Compact6(Ranges6& list);
+    static void Add6(Ranges6& list, const IpAddress& first, const IpAddress& last);
     [[nodiscard]] Record Make(const CidrBlock& block);
+    [[nodiscard]] Record Make(const CidrBlock& block, std::string_view zone);
 
     std::vector<Range4> v4_;
-    std::vector<Range6> v6_;
-    std::size_t v4Merged_ = 0, v6Merged_ = 0;
+    std::size_t v4Merged_ = 0;
+    Ranges6 v6_;
+    std::map<std::string, Ranges6, std::less<>> zones_;
     std::array<Cell, 3> cells_{};
-    std::array<char, kLongestAddress + 4> cidr_{};
+    std::array<char, kLongestZonedCidr> cidr_{};
     AddressText network_;
 };
 
 template <class Write>
 void Aggregator::Finish(Write&& write) {
-    Compact();
+    Compact4();
     for (const Range4& range : v4_) {
         for (const CidrBlock& block :
              CoverAddresses({false, 0, range.first}, {false, 0, range.last}))
             write(Make(block));
     }
-    for (const Range6& range : v6_) {
+    Compact6(v6_);
+    for (const Range6& range : v6_.ranges) {
         for (const CidrBlock& block : CoverAddresses(range.first, range.last)) write(Make(block));
+    }
+    for (auto& [zone, list] : zones_) {
+        Compact6(list);
+        for (const Range6& range : list.ranges) {
+            for (const CidrBlock& block : CoverAddresses(range.first, range.last))
+                write(Make(block, zone));
+        }
     }
 }
 

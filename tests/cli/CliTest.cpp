@@ -724,6 +724,29 @@ TEST(Cli, AggregateWritesTheFewestBlocksOfTheUnion) {
     const Result all = RunCli(
         {"--aggregate", "--tsv", "0.0.0.0/1", "128.0.0.0-255.255.255.255", "::/1", "8000::/1"});
     EXPECT_EQ(all.out, "0.0.0.0/0\n::/0\n");
+
+    // Each zone id (RFC 4007) names a network of its own: merged apart, after
+    // the IPv6 without one, zones in byte order.
+    const Result zoned = RunCli({"--aggregate"},
+                                "fe80::%eth1/64\n"
+                                "fe80::8000:0:0:0%eth0/65\n"
+                                "fe80::1\n"
+                                "fe80::%eth0 65\n"
+                                "2001:db8::/32\n"
+                                "fe80::%br-lan - fe80::1%br-lan\n"
+                                "fe80::2%br-lan/127\n"
+                                "fe80::1%eth0 - fe80::2%eth1\n"
+                                "10.0.0.1\n");
+    EXPECT_EQ(zoned.status, 1);
+    EXPECT_EQ(zoned.out,
+              "10.0.0.1/32\n2001:db8::/32\nfe80::1/128\nfe80::%br-lan/126\nfe80::%eth0/64\n"
+              "fe80::%eth1/64\n");
+    EXPECT_EQ(zoned.err,
+              "ipblocks-cli: line 8: the range's ends are in different zones: "
+              "'fe80::1%eth0 - fe80::2%eth1'.\n");
+    EXPECT_EQ(RunCli({"--aggregate", "--json", "fe80::1%eth0"}).out,
+              R"({"cidr":"fe80::1%eth0/128","network":"fe80::1%eth0","prefixLength":128})"
+              "\n");
 }
 
 TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
