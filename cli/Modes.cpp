@@ -513,6 +513,25 @@ bool BlockLess(const CidrBlock& a, const CidrBlock& b) {
     return a.prefixLength < b.prefixLength;
 }
 
+// RFC 6874's characters of a zone id (its "unreserved"): where a zone in a
+// line ends.
+bool IsZoneByte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// The zone id of an IPv6 address that ends at `end` in the line: what
+// follows a '%' there, less the full stops that end a sentence; none when it
+// is longer than a zone can be.
+std::string_view ZoneAt(std::string_view line, std::size_t end) {
+    if (end >= line.size() || line[end] != '%') return {};
+    std::size_t stop = end + 1;
+    while (stop < line.size() && IsZoneByte(line[stop])) ++stop;
+    std::string_view zone = line.substr(end + 1, stop - end - 1);
+    while (!zone.empty() && zone.back() == '.') zone.remove_suffix(1);
+    return zone.size() <= kLongestZone ? zone : std::string_view();
+}
+
 bool IsAddressByte(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
            c == '.';
@@ -528,24 +547,29 @@ bool Membership::Add(std::string_view text, std::string& message) {
     text = Trimmed(text);
     if (text.empty()) return true;
     CidrBlock block;
+    std::string_view zone;
     if (text.find_first_of("/ \t") == std::string_view::npos) {
-        const auto address = ParseIpAddress(text);
-        if (!address) {
-            message = Join({"'", text.substr(0, 64), "' is not an address or block"});
+        IpAddress address;
+        if (!ReadAddress(text, address, zone, message)) {
+            if (message.empty())
+                message = Join({"'", text.substr(0, 64), "' is not an address or block"});
             return false;
         }
-        block = {*address, address->Bits()};
+        block = {address, address.Bits()};
     } else {
-        const auto parsed = ParseCidrBlock(text);
-        if (const auto* error = std::get_if<CidrError>(&parsed)) {
-            message = error->message;
+        auto parsed = ParseZonedBlock(text);
+        if (auto* error = std::get_if<CidrError>(&parsed)) {
+            message = std::move(error->message);
             return false;
         }
-        block = std::get<CidrBlock>(parsed);
+        block = std::get<ZonedBlock>(parsed).block;
+        zone = std::get<ZonedBlock>(parsed).zone;
     }
     block.address = NetworkAddress(block);
-    blocks_.push_back(block);
-    (block.address.v6 ? lengths6_ : lengths4_)[static_cast<std::size_t>(block.prefixLength)] = true;
+    Blocks& into = zone.empty() ? blocks_ : zones_[std::string(zone)];
+    into.networks.push_back(block);
+    (block.address.v6 ? into.lengths6
+                      : into.lengths4)[static_cast<std::size_t>(block.prefixLength)] = true;
     return true;
 }
 
@@ -582,28 +606,59 @@ bool Membership::Load(std::string_view list, std::string& message) {
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         }
     }
-    if (blocks_.empty()) {
+    if (blocks_.networks.empty() && zones_.empty()) {
         message = "--in names no block";
         return false;
     }
-    Sort();
+    Sort(blocks_);
+    for (auto& [zone, blocks] : zones_) Sort(blocks);
     return true;
 }
 
-void Membership::Sort() {
-    std::sort(blocks_.begin(), blocks_.end(), BlockLess);
-    blocks_.erase(std::unique(blocks_.begin(), blocks_.end(), SameBlock), blocks_.end());
+void Membership::Sort(Blocks& blocks) {
+    auto& networks = blocks.networks;
+    std::sort(networks.begin(), networks.end(), BlockLess);
+    networks.erase(std::unique(networks.begin(), networks.end(), SameBlock), networks.end());
 }
 
-const CidrBlock* Membership::Longest(const IpAddress& address) const {
-    const auto& lengths = address.v6 ? lengths6_ : lengths4_;
+const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
+    const auto& lengths = address.v6 ? blocks.lengths6 : blocks.lengths4;
+    const auto& networks = blocks.networks;
     for (int length = address.Bits(); length >= 0; --length) {
         if (!lengths[static_cast<std::size_t>(length)]) continue;
         const CidrBlock wanted{NetworkAddress({address, length}), length};
-        const auto found = std::lower_bound(blocks_.begin(), blocks_.end(), wanted, BlockLess);
-        if (found != blocks_.end() && SameBlock(*found, wanted)) return &*found;
+        const auto found = std::lower_bound(networks.begin(), networks.end(), wanted, BlockLess);
+        if (found != networks.end() && SameBlock(*found, wanted)) return &*found;
     }
     return nullptr;
+}
+
+bool Membership::Match(std::string_view line, std::string_view candidate, const IpAddress& address,
+                       Record& record) {
+    const CidrBlock* block = Longest(blocks_, address);
+    std::string_view zone, blockZone;
+    if (address.v6) {
+        zone = ZoneAt(line,
+                      static_cast<std::size_t>(candidate.data() - line.data()) + candidate.size());
+        // The longest block of the zone, or one without a zone as long.
+        if (const auto found = zone.empty() ? zones_.end() : zones_.find(zone);
+            found != zones_.end()) {
+            const CidrBlock* zoned = Longest(found->second, address);
+            if (zoned && (!block || zoned->prefixLength >= block->prefixLength)) {
+                block = zoned;
+                blockZone = found->first;
+            }
+        }
+    }
+    if (!block) return false;
+    address_.Set(address, zone);
+    cells_ = {address_.cell(),
+              blockZone.empty()
+                  ? Cell::Text({block_.data(), WriteCidr(*block, block_.data())})
+                  : Cell::Text({block_.data(), WriteCidr(*block, blockZone, block_.data())}, true)};
+    record.outcome = Record::Outcome::Answer;
+    record.fields = cells_;
+    return true;
 }
 
 Record Membership::Make(std::string_view line) {
@@ -614,14 +669,7 @@ Record Membership::Make(std::string_view line) {
         if (candidate.size() > 45 || candidate.find_first_of(".:") == std::string_view::npos)
             return false;
         const auto address = ParseIpAddress(candidate);
-        if (!address) return false;
-        const CidrBlock* block = Longest(*address);
-        if (!block) return false;
-        address_.Set(*address);
-        cells_ = {address_.cell(), Cell::Text({block_.data(), WriteCidr(*block, block_.data())})};
-        record.outcome = Record::Outcome::Answer;
-        record.fields = cells_;
-        return true;
+        return address && Match(line, candidate, *address, record);
     };
     // Addresses anywhere in the line: each run of the bytes an address is
     // made of, and within it each dotted run (a port or a prefix may cling

@@ -180,7 +180,8 @@ void Aggregator::Finish(Write&& write) {
     }
 }
 
-// --in LIST: which lines hold an address inside one of the blocks.
+// --in LIST: which lines hold an address inside one of the blocks. An IPv6
+// address in a line is read with the zone id that follows it ("%eth0").
 class Membership {
 public:
     // The blocks of LIST: separated by commas, or "@FILE", one a line; false
@@ -192,15 +193,26 @@ public:
     [[nodiscard]] Record Make(std::string_view line);
 
 private:
-    [[nodiscard]] const CidrBlock* Longest(const IpAddress& address) const;
+    // Networks, sorted, and the prefix lengths among them.
+    struct Blocks {
+        std::vector<CidrBlock> networks;
+        std::array<bool, 129> lengths4{}, lengths6{};
+    };
+    [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
     bool Add(std::string_view text, std::string& message);
-    void Sort();
+    static void Sort(Blocks& blocks);
+    // Whether `address`, read from `candidate` in `line`, is in a block; if
+    // so, the record says which.
+    bool Match(std::string_view line, std::string_view candidate, const IpAddress& address,
+               Record& record);
 
-    std::vector<CidrBlock> blocks_;  // networks, sorted
-    std::array<bool, 129> lengths4_{}, lengths6_{};
+    // A block without a zone id names no link: it holds an address in any
+    // zone. One with a zone holds only the addresses in that zone (RFC 4007).
+    Blocks blocks_;
+    std::map<std::string, Blocks, std::less<>> zones_;
     std::array<Cell, 2> cells_{};
     AddressText address_;
-    std::array<char, kLongestAddress + 4> block_{};
+    std::array<char, kLongestZonedCidr> block_{};
 };
 
 }  // namespace ipblocks::cli

@@ -216,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ipblocks::cli::Membership membership = [] {
         ipblocks::cli::Membership loaded;
         std::string message;
-        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0", message));
+        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0,fe80::%eth0/64",
+                          message));
         return loaded;
     }();
     std::string_view line;

@@ -833,7 +833,31 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
               "Dec 16 sshd: Failed password from 192.0.2.77 port 22\t192.0.2.77\t192.0.2.0/24\n"
               "GET / from [2001:db8::5]:443\t2001:db8::5\t2001:db8::/32\n");
 
-    for (const char* bad : {"10.0.0.0/33", "", "@/nonexistent/list", "10.0.0.0/8,x"}) {
+    // A block with a zone id (RFC 4007) holds only the addresses in its zone,
+    // one without holds an address in any zone; the longest block wins, and
+    // of two as long the zone's. A zone in a line ends where a zone's
+    // characters do.
+    const Result zoned = RunCli({"--in", "fe80::%eth0/64,fe80::/112,fe80::%eth1/112", "--tsv"},
+                                "from [fe80::1:2%eth0]:22\n"
+                                "fe80::1:2 without a zone\n"
+                                "fe80::1:2%eth1 in another zone\n"
+                                "a fe80::1%eth1, b\n"
+                                "fe80::2%eth0.\n"
+                                "fe80::1:3%eth0x\n"
+                                "route fe80::1:4%eth0/64 up\n");
+    EXPECT_EQ(zoned.status, 0);
+    EXPECT_EQ(zoned.out,
+              "from [fe80::1:2%eth0]:22\tfe80::1:2%eth0\tfe80::%eth0/64\n"
+              "a fe80::1%eth1, b\tfe80::1%eth1\tfe80::%eth1/112\n"
+              "fe80::2%eth0.\tfe80::2%eth0\tfe80::/112\n"
+              "route fe80::1:4%eth0/64 up\tfe80::1:4%eth0\tfe80::%eth0/64\n");
+    EXPECT_EQ(RunCli({"--in", "fe80::1%eth0", "--json"}, "x fe80::1%eth0\n").out,
+              R"({"input":"x fe80::1%eth0","outcome":"matched","address":"fe80::1%eth0",)"
+              R"("block":"fe80::1%eth0/128"})"
+              "\n");
+
+    for (const char* bad : {"10.0.0.0/33", "", "@/nonexistent/list", "10.0.0.0/8,x",
+                            "10.0.0.0/8%eth0", "fe80::%/64"}) {
         const Result usage = RunCli({"--in", bad}, log);
         EXPECT_EQ(usage.status, 2) << bad;
         EXPECT_EQ(usage.out, "") << bad;

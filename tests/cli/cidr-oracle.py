@@ -250,6 +250,27 @@ for line, a, answer in zip(lines, addresses, answers):
     want = str(max(holding, key=lambda n: n.prefixlen)) if holding else None
     check(line, "block", answer.get("block"), want)
 
+# --in with zone ids: a block with a zone holds only the addresses in that
+# zone, one without holds an address in any; the longest wins, and of two as
+# long the zone's.
+zlisted = []
+for _ in range(30):
+    net = ipaddress.ip_network(f"{v6(LINK + zrng.getrandbits(16))}/{zrng.randrange(112, 129)}",
+                               strict=False)
+    zlisted.append((net, zrng.choice(["", ""] + ZONES)))
+zlisted += [(net, "") for net, zone in zlisted[:15] if zone]  # as long, without the zone
+zlines, zwant = [], []
+for _ in range(300):
+    a, zone = v6(LINK + zrng.getrandbits(17)), zrng.choice([""] + ZONES)
+    zlines.append(zrng.choice(["from [{a}]:22", "{a} - - GET /", "x {a}, y"])
+                  .format(a=zoned_end(a, zone)))
+    holding = [(n.prefixlen, bool(z), with_zone(n, z)) for n, z in zlisted
+               if a in n and z in ("", zone)]
+    zwant.append((zoned_end(a, zone), max(holding)[2]) if holding else (None, None))
+answers = run(["--in", ",".join(with_zone(n, z) for n, z in zlisted)], zlines, status=None)
+for line, want, answer in zip(zlines, zwant, answers):
+    check(line, "address and block", (answer.get("address"), answer.get("block")), want)
+
 for failure in failures[:20]:
     print("FAIL:", failure[:400])
 if failures:
@@ -257,4 +278,5 @@ if failures:
 print("--block, --range, --aggregate, --split and --in agree with Python's ipaddress on",
       sum(1 for _ in blocks()), "blocks,", len(cases), "ranges,", aggregated,
       "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter;",
-      "with zone ids,", zoned_ranges, "ranges and", zoned_aggregated, "texts to aggregate")
+      "with zone ids,", zoned_ranges, "ranges,", zoned_aggregated, "texts to aggregate and",
+      len(zlines), "lines to filter")
