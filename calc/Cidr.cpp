@@ -341,8 +341,9 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
 std::size_t RangeDash(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos) return dash;
+    // A zone follows an address: a '%' after anything else starts none.
     const std::size_t percent = text.find('%');
-    if (percent > dash) return dash;
+    if (percent > dash || !ParseIpAddress(Trimmed(text.substr(0, percent)))) return dash;
     for (std::size_t at = dash; at != std::string_view::npos; at = text.find('-', at + 1)) {
         const std::string_view rest = Trimmed(text.substr(at + 1));
         if (ParseIpAddress(rest.substr(0, rest.find('%')))) return at;

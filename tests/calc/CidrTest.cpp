@@ -174,6 +174,7 @@ TEST(ParseRange, ReadsAZoneIdOnEitherEnd) {
         {"fe80::1%br-lan", "error: no range in 'fe80::1%br-lan': give FIRST-LAST"},
         {"fe80::1%eth0 x-fe80::9", "error: 'fe80::1%eth0 x' is not an IPv4 or IPv6 address"},
         {"x%eth0-fe80::9", "error: 'x%eth0' is not an IPv4 or IPv6 address"},
+        {"%-%", "error: '%' is not an IPv4 or IPv6 address"},
     };
     for (const auto& [text, zone] : cases) EXPECT_EQ(ZoneOf(text), zone) << text;
 }
