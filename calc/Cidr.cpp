@@ -259,6 +259,55 @@ std::variant<CidrBlock, CidrError> ParseCidrBlock(std::string_view text) {
     return CidrBlock{*address, *length};
 }
 
+namespace {
+
+CidrError NoZone() {
+    return {"'%' is followed by no zone id"};
+}
+
+CidrError ZoneOnIpv4(std::string_view zone) {
+    std::string message = "a zone id ('%";
+    message += zone;
+    return {message + "') goes with an IPv6 address only"};
+}
+
+}  // namespace
+
+// A text with a zone id is never an address or block to inet_pton: the
+// zone is looked for only when that reading fails, so zone-free texts,
+// millions of them in bulk, cost no more than before.
+
+std::variant<ZonedAddress, CidrError> ParseZonedAddress(std::string_view text) {
+    if (const auto address = ParseIpAddress(text)) return ZonedAddress{*address, {}};
+    const std::size_t percent = text.find('%');
+    if (percent == std::string_view::npos) return NotAnAddress(text);
+    const auto address = ParseIpAddress(text.substr(0, percent));
+    const std::string_view zone = text.substr(percent + 1);
+    if (!address || zone.find_first_of("/ \t") != std::string_view::npos) return NotAnAddress(text);
+    if (zone.empty() || zone.size() > kLongestZone) return NoZone();
+    if (!address->v6) return ZoneOnIpv4(zone);
+    return ZonedAddress{*address, zone};
+}
+
+std::variant<ZonedBlock, CidrError> ParseZonedBlock(std::string_view text) {
+    auto parsed = ParseCidrBlock(text);
+    if (const auto* block = std::get_if<CidrBlock>(&parsed)) return ZonedBlock{*block, {}};
+    const std::size_t percent = text.find('%');
+    if (percent == std::string_view::npos) return std::move(std::get<CidrError>(parsed));
+    // The zone runs to the prefix length or mask.
+    const std::size_t end = text.find_first_of("/ \t", percent);
+    const std::string_view zone =
+        text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
+    if (zone.empty() || zone.size() > kLongestZone) return NoZone();
+    std::string unzoned(text.substr(0, percent));
+    if (end != std::string_view::npos) unzoned += text.substr(end);
+    parsed = ParseCidrBlock(unzoned);
+    if (auto* error = std::get_if<CidrError>(&parsed)) return std::move(*error);
+    const CidrBlock& block = std::get<CidrBlock>(parsed);
+    if (!block.address.v6) return ZoneOnIpv4(zone);
+    return ZonedBlock{block, zone};
+}
+
 BlockFacts DescribeBlock(const CidrBlock& block) {
     const bool v6 = block.address.v6;
     const int bits = block.address.Bits();
@@ -289,22 +338,47 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
     return facts;
 }
 
-std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
+std::size_t RangeDash(std::string_view text) {
     const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos) return dash;
+    // A zone follows an address: a '%' after anything else starts none.
+    const std::size_t percent = text.find('%');
+    if (percent > dash || !ParseIpAddress(Trimmed(text.substr(0, percent)))) return dash;
+    for (std::size_t at = dash; at != std::string_view::npos; at = text.find('-', at + 1)) {
+        const std::string_view rest = Trimmed(text.substr(at + 1));
+        if (ParseIpAddress(rest.substr(0, rest.find('%')))) return at;
+    }
+    // No address follows: the first dash past the zone, if any.
+    const std::size_t zoneEnd = text.find_first_of("/ \t", percent);
+    return zoneEnd == std::string_view::npos ? zoneEnd : text.find('-', zoneEnd);
+}
+
+std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
+    std::size_t dash = text.find('-');
+    // A first end that reads as it stands has no zone, so no dash of one.
+    const std::optional<IpAddress> plain = dash == std::string_view::npos
+                                               ? std::nullopt
+                                               : ParseIpAddress(Trimmed(text.substr(0, dash)));
+    if (!plain) dash = RangeDash(text);
     if (dash == std::string_view::npos)
         return CidrError{"no range in " + Quoted(Trimmed(text)) + ": give FIRST-LAST"};
-    const std::string_view firstText = Trimmed(text.substr(0, dash));
+    auto first =
+        plain ? ZonedAddress{*plain, {}} : ParseZonedAddress(Trimmed(text.substr(0, dash)));
+    if (auto* error = std::get_if<CidrError>(&first)) return std::move(*error);
     const std::string_view lastText = Trimmed(text.substr(dash + 1));
-    const auto first = ParseIpAddress(firstText);
-    if (!first) return NotAnAddress(firstText);
-    const auto last = ParseIpAddress(lastText);
-    if (!last) return NotAnAddress(lastText);
-    if (first->v6 != last->v6)
+    const auto plainLast = ParseIpAddress(lastText);
+    auto last = plainLast ? ZonedAddress{*plainLast, {}} : ParseZonedAddress(lastText);
+    if (auto* error = std::get_if<CidrError>(&last)) return std::move(*error);
+    const ZonedAddress& from = std::get<ZonedAddress>(first);
+    const ZonedAddress& to = std::get<ZonedAddress>(last);
+    if (from.address.v6 != to.address.v6)
         return CidrError{"the range mixes IPv4 and IPv6: " + Quoted(Trimmed(text))};
-    if (Less(ValueOf(*last), ValueOf(*first)))
+    if (!from.zone.empty() && !to.zone.empty() && from.zone != to.zone)
+        return CidrError{"the range's ends are in different zones: " + Quoted(Trimmed(text))};
+    if (Less(ValueOf(to.address), ValueOf(from.address)))
         return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
 
-    return AddressRange{*first, *last};
+    return AddressRange{from.address, to.address, from.zone.empty() ? to.zone : from.zone};
 }
 
 std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text) {

@@ -50,6 +50,27 @@ struct CidrError {
 // around the text are ignored. A mask must be contiguous.
 [[nodiscard]] std::variant<CidrBlock, CidrError> ParseCidrBlock(std::string_view text);
 
+// An IPv6 address's zone id (RFC 4007): "fe80::1%eth0" is fe80::1 on the
+// link eth0. Addresses in different zones are in different networks. A zone
+// is the text after the '%', 1 to kLongestZone bytes, none of them '/' or a
+// blank; zones are told apart by their bytes. An IPv4 address has none.
+inline constexpr std::size_t kLongestZone = 64;
+
+struct ZonedAddress {
+    IpAddress address;
+    std::string_view zone;  // into the text read; empty when there is none
+};
+// An address as ParseIpAddress reads it, or an IPv6 "ADDRESS%ZONE".
+[[nodiscard]] std::variant<ZonedAddress, CidrError> ParseZonedAddress(std::string_view text);
+
+struct ZonedBlock {
+    CidrBlock block;
+    std::string_view zone;  // into the text read; empty when there is none
+};
+// A block as ParseCidrBlock reads it, whose IPv6 address may carry a zone
+// id before its prefix length: "fe80::1%eth0/64".
+[[nodiscard]] std::variant<ZonedBlock, CidrError> ParseZonedBlock(std::string_view text);
+
 // What a block holds. `addresses` is decimal: 2^128 fits no machine number.
 // The first and last usable addresses follow RFC 3021 for IPv4: a /31 uses
 // both of its addresses and a /32 its one; every IPv6 address is usable.
@@ -70,7 +91,7 @@ struct BlockFacts {
 
 // "A-B" (blanks around either allowed), both of one family, A <= B: the
 // fewest blocks that together hold exactly A to B, in order, each written
-// as its network.
+// as its network. A zone id the range names is left out (see ParseRange).
 [[nodiscard]] std::variant<std::vector<CidrBlock>, CidrError> CoverRange(std::string_view text);
 
 // The fewest blocks that together hold exactly `first` to `last` (one
@@ -81,12 +102,20 @@ struct BlockFacts {
 [[nodiscard]] IpAddress NetworkAddress(const CidrBlock& block);
 [[nodiscard]] IpAddress LastAddress(const CidrBlock& block);
 
-// "A-B" as CoverRange reads it: its first and last address.
+// "A-B" as CoverRange reads it: its first and last address. An IPv6 end may
+// carry a zone id ("fe80::1%eth0 - fe80::ff"): the ends name the same zone,
+// or one names it and the other none; two zones are an error.
 struct AddressRange {
     IpAddress first;
     IpAddress last;
+    std::string_view zone;  // into the text read; empty when there is none
 };
 [[nodiscard]] std::variant<AddressRange, CidrError> ParseRange(std::string_view text);
+
+// Where the dash between a range's ends is in `text`; npos when there is
+// none. A zone id may hold dashes ("fe80::1%br-lan"): after a '%', the dash
+// is the first one an address follows.
+[[nodiscard]] std::size_t RangeDash(std::string_view text);
 
 // The block's subnet number `index` of prefix length `prefixLength` (at
 // least the block's own and at most the family's bits; index below

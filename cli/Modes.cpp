@@ -45,6 +45,24 @@ Record ErrorRecord(std::string_view input, std::string message, std::string& hel
     return record;
 }
 
+// An address, or an IPv6 one with a zone id; false when it is neither, with
+// `message` naming a zone's fault, or left empty for a text that is no
+// address at all (each mode words that its own way).
+bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zone,
+                 std::string& message) {
+    message.clear();
+    auto parsed = ParseZonedAddress(text);
+    if (const auto* zoned = std::get_if<ZonedAddress>(&parsed)) {
+        address = zoned->address;
+        zone = zoned->zone;
+        return true;
+    }
+    const std::size_t percent = text.find('%');
+    if (percent != std::string_view::npos && ParseIpAddress(text.substr(0, percent)))
+        message = std::move(std::get<CidrError>(parsed).message);
+    return false;
+}
+
 }  // namespace
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -73,6 +91,17 @@ void AddressText::Set(const IpAddress& address, std::string_view zone) {
         std::memcpy(text_.data() + size_, zone.data(), zone.size());
         size_ += zone.size();
     }
+}
+
+std::size_t WriteCidr(const CidrBlock& block, std::string_view zone, char* text) {
+    std::size_t size = WriteCidr(block, text);
+    if (zone.empty()) return size;
+    char* slash = static_cast<char*>(std::memchr(text, '/', size));
+    const std::size_t moved = size + 1 - static_cast<std::size_t>(slash - text);  // the NUL too
+    std::memmove(slash + 1 + zone.size(), slash, moved);
+    *slash = '%';
+    std::memcpy(slash + 1, zone.data(), zone.size());
+    return size + 1 + zone.size();
 }
 
 // The nine rows.
@@ -180,12 +209,6 @@ constexpr Column kBlockFields[] = {
 constexpr Layout kBlockLayout{"block", "nothing", kBlockFields, {}, {}, TableStyle::Labelled,
                               true,    true};
 
-// RFC 4007's zone id: what follows "%" up to the prefix or mask.
-struct Zoned {
-    std::string_view zone;
-    bool present = false;
-};
-
 }  // namespace
 
 const Layout& BlockProducer::layout() {
@@ -198,21 +221,10 @@ Record BlockProducer::Make(std::string_view input) {
     const auto fail = [&](std::string message) {
         return ErrorRecord(input, std::move(message), message_);
     };
-    std::string_view text = input;
-    std::string_view zone;
-    if (const std::size_t percent = text.find('%'); percent != std::string_view::npos) {
-        const std::size_t end = text.find_first_of("/ \t", percent);
-        zone = text.substr(percent + 1, end == std::string_view::npos ? end : end - percent - 1);
-        if (zone.empty() || zone.size() > 64) return fail("'%' is followed by no zone id");
-        text_.assign(text.substr(0, percent));
-        if (end != std::string_view::npos) text_ += text.substr(end);
-        text = text_;
-    }
-    const auto parsed = ParseCidrBlock(text);
+    const auto parsed = ParseZonedBlock(input);
     if (const auto* error = std::get_if<CidrError>(&parsed)) return fail(error->message);
-    const CidrBlock& block = std::get<CidrBlock>(parsed);
-    if (!zone.empty() && !block.address.v6)
-        return fail(Join({"a zone id ('%", zone, "') goes with an IPv6 address only"}));
+    const CidrBlock& block = std::get<ZonedBlock>(parsed).block;
+    const std::string_view zone = std::get<ZonedBlock>(parsed).zone;
 
     const BlockFacts facts = DescribeBlock(block);
     network_.Set(facts.network, zone);
@@ -264,17 +276,25 @@ const Layout& RangeProducer::layout() {
 Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
-    auto covered = CoverRange(input);
-    if (auto* error = std::get_if<CidrError>(&covered))
+    auto range = ParseRange(input);
+    if (auto* error = std::get_if<CidrError>(&range))
         return ErrorRecord(input, std::move(error->message), message_);
-    blocks_ = std::move(std::get<std::vector<CidrBlock>>(covered));
-    record.items = {blocks_.size(), this, &GetBlock};
+    const AddressRange& covered = std::get<AddressRange>(range);
+    zone_ = covered.zone;
+    blocks_ = CoverAddresses(covered.first, covered.last);
+    record.items = {blocks_.size(), this, zone_.empty() ? &GetBlock : &GetZonedBlock};
     return record;
 }
 
 void RangeProducer::GetBlock(void* context, std::size_t i, Cell* cells) {
     auto& self = *static_cast<RangeProducer*>(context);
     cells[0] = Cell::Text({self.text_.data(), WriteCidr(self.blocks_[i], self.text_.data())});
+}
+
+void RangeProducer::GetZonedBlock(void* context, std::size_t i, Cell* cells) {
+    auto& self = *static_cast<RangeProducer*>(context);
+    cells[0] = Cell::Text(
+        {self.text_.data(), WriteCidr(self.blocks_[i], self.zone_, self.text_.data())}, true);
 }
 
 // --split.
@@ -342,6 +362,56 @@ constexpr Layout kAggregateLayout{"",    "nothing", kAggregateFields, {}, {}, Ta
 
 }  // namespace
 
+namespace {
+
+// The first and last address of an address, block or range, and its zone;
+// false with the reason in `message` when the text is none of these.
+bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
+              std::string& message) {
+    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64").
+    if (text.find('-') != std::string_view::npos) {
+        auto parsed = ParseRange(text);
+        if (const auto* range = std::get_if<AddressRange>(&parsed)) {
+            first = range->first;
+            last = range->last;
+            zone = range->zone;
+            return true;
+        }
+        if (RangeDash(text) != std::string_view::npos) {
+            message = std::move(std::get<CidrError>(parsed).message);
+            return false;
+        }
+    }
+    if (text.find_first_of("/ \t") != std::string_view::npos) {
+        // Straight to the zone-free reading: the bulk of lines in bulk.
+        if (const auto plain = ParseCidrBlock(text); std::holds_alternative<CidrBlock>(plain)) {
+            first = NetworkAddress(std::get<CidrBlock>(plain));
+            last = LastAddress(std::get<CidrBlock>(plain));
+            return true;
+        }
+        auto parsed = ParseZonedBlock(text);
+        if (auto* error = std::get_if<CidrError>(&parsed)) {
+            message = std::move(error->message);
+            return false;
+        }
+        first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
+        last = LastAddress(std::get<ZonedBlock>(parsed).block);
+        zone = std::get<ZonedBlock>(parsed).zone;
+        return true;
+    }
+    if (!ReadAddress(text, first, zone, message)) {
+        if (message.empty()) {
+            message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
+                      "' is not an address, block or range";
+        }
+        return false;
+    }
+    last = first;
+    return true;
+}
+
+}  // namespace
+
 const Layout& Aggregator::layout() {
     return kAggregateLayout;
 }
@@ -350,41 +420,28 @@ bool Aggregator::Add(std::string_view text, std::string& message) {
     text = Trimmed(text);
     if (text.empty()) return true;
     IpAddress first, last;
-    if (text.find('-') != std::string_view::npos) {
-        const auto range = ParseRange(text);
-        if (const auto* error = std::get_if<CidrError>(&range)) {
-            message = error->message;
-            return false;
-        }
-        first = std::get<AddressRange>(range).first;
-        last = std::get<AddressRange>(range).last;
-    } else if (text.find_first_of("/ \t") != std::string_view::npos) {
-        const auto block = ParseCidrBlock(text);
-        if (const auto* error = std::get_if<CidrError>(&block)) {
-            message = error->message;
-            return false;
-        }
-        first = NetworkAddress(std::get<CidrBlock>(block));
-        last = LastAddress(std::get<CidrBlock>(block));
-    } else if (const auto address = ParseIpAddress(text)) {
-        first = last = *address;
-    } else {
-        message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
-                  "' is not an address, block or range";
-        return false;
-    }
+    std::string_view zone;
+    if (!ReadSpan(text, first, last, zone, message)) return false;
     if (!first.v6) {
         v4_.push_back(
             {static_cast<std::uint32_t>(first.low), static_cast<std::uint32_t>(last.low)});
-        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact();
+        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact4();
+    } else if (zone.empty()) {
+        Add6(v6_, first, last);
     } else {
-        v6_.push_back({first, last});
-        if (v6_.size() >= 2 * std::max<std::size_t>(v6Merged_, 1 << 14)) Compact();
+        auto list = zones_.find(zone);
+        if (list == zones_.end()) list = zones_.emplace(zone, Ranges6{}).first;
+        Add6(list->second, first, last);
     }
     return true;
 }
 
-void Aggregator::Compact() {
+void Aggregator::Add6(Ranges6& list, const IpAddress& first, const IpAddress& last) {
+    list.ranges.push_back({first, last});
+    if (list.ranges.size() >= 2 * std::max<std::size_t>(list.merged, 1 << 14)) Compact6(list);
+}
+
+void Aggregator::Compact4() {
     std::sort(v4_.begin(), v4_.end(),
               [](const Range4& a, const Range4& b) { return a.first < b.first; });
     std::size_t kept = 0;
@@ -397,25 +454,37 @@ void Aggregator::Compact() {
     }
     v4_.resize(kept);
     v4Merged_ = kept;
+}
 
-    std::sort(v6_.begin(), v6_.end(),
+void Aggregator::Compact6(Ranges6& list) {
+    auto& ranges = list.ranges;
+    std::sort(ranges.begin(), ranges.end(),
               [](const Range6& a, const Range6& b) { return Less(a.first, b.first); });
-    kept = 0;
-    for (const Range6& range : v6_) {
-        if (kept > 0 && Touches(v6_[kept - 1].last, range.first)) {
-            if (Less(v6_[kept - 1].last, range.last)) v6_[kept - 1].last = range.last;
+    std::size_t kept = 0;
+    for (const Range6& range : ranges) {
+        if (kept > 0 && Touches(ranges[kept - 1].last, range.first)) {
+            if (Less(ranges[kept - 1].last, range.last)) ranges[kept - 1].last = range.last;
         } else {
-            v6_[kept++] = range;
+            ranges[kept++] = range;
         }
     }
-    v6_.resize(kept);
-    v6Merged_ = kept;
+    ranges.resize(kept);
+    list.merged = kept;
 }
 
 Record Aggregator::Make(const CidrBlock& block) {
     network_.Set(block.address);
     cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, cidr_.data())}), network_.cell(),
               Cell::Number(block.prefixLength)};
+    Record record;
+    record.fields = cells_;
+    return record;
+}
+
+Record Aggregator::Make(const CidrBlock& block, std::string_view zone) {
+    network_.Set(block.address, zone);
+    cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, zone, cidr_.data())}, true),
+              network_.cell(), Cell::Number(block.prefixLength)};
     Record record;
     record.fields = cells_;
     return record;
@@ -441,6 +510,25 @@ bool BlockLess(const CidrBlock& a, const CidrBlock& b) {
     return a.prefixLength < b.prefixLength;
 }
 
+// RFC 6874's characters of a zone id (its "unreserved"): where a zone in a
+// line ends.
+bool IsZoneByte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// The zone id of an IPv6 address that ends at `end` in the line: what
+// follows a '%' there, less the full stops that end a sentence; none when it
+// is longer than a zone can be.
+std::string_view ZoneAt(std::string_view line, std::size_t end) {
+    if (end >= line.size() || line[end] != '%') return {};
+    std::size_t stop = end + 1;
+    while (stop < line.size() && IsZoneByte(line[stop])) ++stop;
+    std::string_view zone = line.substr(end + 1, stop - end - 1);
+    while (!zone.empty() && zone.back() == '.') zone.remove_suffix(1);
+    return zone.size() <= kLongestZone ? zone : std::string_view();
+}
+
 bool IsAddressByte(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
            c == '.';
@@ -456,24 +544,29 @@ bool Membership::Add(std::string_view text, std::string& message) {
     text = Trimmed(text);
     if (text.empty()) return true;
     CidrBlock block;
+    std::string_view zone;
     if (text.find_first_of("/ \t") == std::string_view::npos) {
-        const auto address = ParseIpAddress(text);
-        if (!address) {
-            message = Join({"'", text.substr(0, 64), "' is not an address or block"});
+        IpAddress address;
+        if (!ReadAddress(text, address, zone, message)) {
+            if (message.empty())
+                message = Join({"'", text.substr(0, 64), "' is not an address or block"});
             return false;
         }
-        block = {*address, address->Bits()};
+        block = {address, address.Bits()};
     } else {
-        const auto parsed = ParseCidrBlock(text);
-        if (const auto* error = std::get_if<CidrError>(&parsed)) {
-            message = error->message;
+        auto parsed = ParseZonedBlock(text);
+        if (auto* error = std::get_if<CidrError>(&parsed)) {
+            message = std::move(error->message);
             return false;
         }
-        block = std::get<CidrBlock>(parsed);
+        block = std::get<ZonedBlock>(parsed).block;
+        zone = std::get<ZonedBlock>(parsed).zone;
     }
     block.address = NetworkAddress(block);
-    blocks_.push_back(block);
-    (block.address.v6 ? lengths6_ : lengths4_)[static_cast<std::size_t>(block.prefixLength)] = true;
+    Blocks& into = zone.empty() ? blocks_ : zones_[std::string(zone)];
+    into.networks.push_back(block);
+    (block.address.v6 ? into.lengths6
+                      : into.lengths4)[static_cast<std::size_t>(block.prefixLength)] = true;
     return true;
 }
 
@@ -510,28 +603,59 @@ bool Membership::Load(std::string_view list, std::string& message) {
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         }
     }
-    if (blocks_.empty()) {
+    if (blocks_.networks.empty() && zones_.empty()) {
         message = "--in names no block";
         return false;
     }
-    Sort();
+    Sort(blocks_);
+    for (auto& [zone, blocks] : zones_) Sort(blocks);
     return true;
 }
 
-void Membership::Sort() {
-    std::sort(blocks_.begin(), blocks_.end(), BlockLess);
-    blocks_.erase(std::unique(blocks_.begin(), blocks_.end(), SameBlock), blocks_.end());
+void Membership::Sort(Blocks& blocks) {
+    auto& networks = blocks.networks;
+    std::sort(networks.begin(), networks.end(), BlockLess);
+    networks.erase(std::unique(networks.begin(), networks.end(), SameBlock), networks.end());
 }
 
-const CidrBlock* Membership::Longest(const IpAddress& address) const {
-    const auto& lengths = address.v6 ? lengths6_ : lengths4_;
+const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
+    const auto& lengths = address.v6 ? blocks.lengths6 : blocks.lengths4;
+    const auto& networks = blocks.networks;
     for (int length = address.Bits(); length >= 0; --length) {
         if (!lengths[static_cast<std::size_t>(length)]) continue;
         const CidrBlock wanted{NetworkAddress({address, length}), length};
-        const auto found = std::lower_bound(blocks_.begin(), blocks_.end(), wanted, BlockLess);
-        if (found != blocks_.end() && SameBlock(*found, wanted)) return &*found;
+        const auto found = std::lower_bound(networks.begin(), networks.end(), wanted, BlockLess);
+        if (found != networks.end() && SameBlock(*found, wanted)) return &*found;
     }
     return nullptr;
+}
+
+bool Membership::Match(std::string_view line, std::string_view candidate, const IpAddress& address,
+                       Record& record) {
+    const CidrBlock* block = Longest(blocks_, address);
+    std::string_view zone, blockZone;
+    if (address.v6) {
+        zone = ZoneAt(line,
+                      static_cast<std::size_t>(candidate.data() - line.data()) + candidate.size());
+        // The longest block of the zone, or one without a zone as long.
+        if (const auto found = zone.empty() ? zones_.end() : zones_.find(zone);
+            found != zones_.end()) {
+            const CidrBlock* zoned = Longest(found->second, address);
+            if (zoned && (!block || zoned->prefixLength >= block->prefixLength)) {
+                block = zoned;
+                blockZone = found->first;
+            }
+        }
+    }
+    if (!block) return false;
+    address_.Set(address, zone);
+    cells_ = {address_.cell(),
+              blockZone.empty()
+                  ? Cell::Text({block_.data(), WriteCidr(*block, block_.data())})
+                  : Cell::Text({block_.data(), WriteCidr(*block, blockZone, block_.data())}, true)};
+    record.outcome = Record::Outcome::Answer;
+    record.fields = cells_;
+    return true;
 }
 
 Record Membership::Make(std::string_view line) {
@@ -542,14 +666,7 @@ Record Membership::Make(std::string_view line) {
         if (candidate.size() > 45 || candidate.find_first_of(".:") == std::string_view::npos)
             return false;
         const auto address = ParseIpAddress(candidate);
-        if (!address) return false;
-        const CidrBlock* block = Longest(*address);
-        if (!block) return false;
-        address_.Set(*address);
-        cells_ = {address_.cell(), Cell::Text({block_.data(), WriteCidr(*block, block_.data())})};
-        record.outcome = Record::Outcome::Answer;
-        record.fields = cells_;
-        return true;
+        return address && Match(line, candidate, *address, record);
     };
     // Addresses anywhere in the line: each run of the bytes an address is
     // made of, and within it each dotted run (a port or a prefix may cling

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ namespace ipblocks::cli {
 // "'1234…' is not a valid integer value; the field has 104857600 bytes".
 inline constexpr std::size_t kLongestShownField = 1024;
 [[nodiscard]] std::string MessageOf(const ConversionError& error);
+
+// "NETWORK%ZONE/N" for a block in an IPv6 zone (RFC 4007), "NETWORK/N" for
+// none, into `text`, which has room for kLongestZonedCidr bytes; its length.
+inline constexpr std::size_t kLongestZonedCidr = kLongestAddress + 4 + 1 + kLongestZone;
+std::size_t WriteCidr(const CidrBlock& block, std::string_view zone, char* text);
 
 // An address text as written into a record: the address and, for IPv6, a
 // zone id ("%eth0") that came with it.
@@ -75,7 +82,7 @@ public:
 private:
     std::array<Cell, 12> cells_{};
     AddressText network_, mask_, wildcard_, broadcast_, first_, last_;
-    std::string cidrText_, addresses_, zone_, message_, text_;
+    std::string cidrText_, addresses_, zone_, message_;
 };
 
 // --range: the fewest blocks that cover a range.
@@ -86,9 +93,11 @@ public:
 
 private:
     static void GetBlock(void* context, std::size_t i, Cell* cells);
+    static void GetZonedBlock(void* context, std::size_t i, Cell* cells);
 
     std::vector<CidrBlock> blocks_;
-    std::array<char, kLongestAddress + 4> text_{};
+    std::string_view zone_;  // in the input
+    std::array<char, kLongestZonedCidr> text_{};
     std::string message_;
 };
 
@@ -110,9 +119,11 @@ private:
 };
 
 // --aggregate: the fewest blocks that cover exactly the union of every
-// address, block and range added, IPv4 first, then IPv6, in order. Ranges
-// are kept merged as they come, so memory follows the distinct ranges, not
-// the lines.
+// address, block and range added, IPv4 first, then IPv6 without a zone id,
+// then IPv6 of each zone in byte order, each in order. Addresses in
+// different zones are different networks (RFC 4007): each zone is merged
+// apart, its name held once. Ranges are kept merged as they come, so memory
+// follows the distinct ranges, not the lines.
 class Aggregator {
 public:
     // False, with the reason in `message`, when the text is none of these.
@@ -129,31 +140,48 @@ private:
     struct Range6 {
         IpAddress first, last;
     };
-    void Compact();
+    struct Ranges6 {
+        std::vector<Range6> ranges;
+        std::size_t merged = 0;
+    };
+    void Compact4();
+    static void Compact6(Ranges6& list);
+    static void Add6(Ranges6& list, const IpAddress& first, const IpAddress& last);
     [[nodiscard]] Record Make(const CidrBlock& block);
+    [[nodiscard]] Record Make(const CidrBlock& block, std::string_view zone);
 
     std::vector<Range4> v4_;
-    std::vector<Range6> v6_;
-    std::size_t v4Merged_ = 0, v6Merged_ = 0;
+    std::size_t v4Merged_ = 0;
+    Ranges6 v6_;
+    std::map<std::string, Ranges6, std::less<>> zones_;
     std::array<Cell, 3> cells_{};
-    std::array<char, kLongestAddress + 4> cidr_{};
+    std::array<char, kLongestZonedCidr> cidr_{};
     AddressText network_;
 };
 
 template <class Write>
 void Aggregator::Finish(Write&& write) {
-    Compact();
+    Compact4();
     for (const Range4& range : v4_) {
         for (const CidrBlock& block :
              CoverAddresses({false, 0, range.first}, {false, 0, range.last}))
             write(Make(block));
     }
-    for (const Range6& range : v6_) {
+    Compact6(v6_);
+    for (const Range6& range : v6_.ranges) {
         for (const CidrBlock& block : CoverAddresses(range.first, range.last)) write(Make(block));
+    }
+    for (auto& [zone, list] : zones_) {
+        Compact6(list);
+        for (const Range6& range : list.ranges) {
+            for (const CidrBlock& block : CoverAddresses(range.first, range.last))
+                write(Make(block, zone));
+        }
     }
 }
 
-// --in LIST: which lines hold an address inside one of the blocks.
+// --in LIST: which lines hold an address inside one of the blocks. An IPv6
+// address in a line is read with the zone id that follows it ("%eth0").
 class Membership {
 public:
     // The blocks of LIST: separated by commas, or "@FILE", one a line; false
@@ -165,15 +193,26 @@ public:
     [[nodiscard]] Record Make(std::string_view line);
 
 private:
-    [[nodiscard]] const CidrBlock* Longest(const IpAddress& address) const;
+    // Networks, sorted, and the prefix lengths among them.
+    struct Blocks {
+        std::vector<CidrBlock> networks;
+        std::array<bool, 129> lengths4{}, lengths6{};
+    };
+    [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
     bool Add(std::string_view text, std::string& message);
-    void Sort();
+    static void Sort(Blocks& blocks);
+    // Whether `address`, read from `candidate` in `line`, is in a block; if
+    // so, the record says which.
+    bool Match(std::string_view line, std::string_view candidate, const IpAddress& address,
+               Record& record);
 
-    std::vector<CidrBlock> blocks_;  // networks, sorted
-    std::array<bool, 129> lengths4_{}, lengths6_{};
+    // A block without a zone id names no link: it holds an address in any
+    // zone. One with a zone holds only the addresses in that zone (RFC 4007).
+    Blocks blocks_;
+    std::map<std::string, Blocks, std::less<>> zones_;
     std::array<Cell, 2> cells_{};
     AddressText address_;
-    std::array<char, kLongestAddress + 4> block_{};
+    std::array<char, kLongestZonedCidr> block_{};
 };
 
 }  // namespace ipblocks::cli

@@ -4,7 +4,8 @@
 // read back the same; a range's blocks are aligned, follow each other without
 // a gap from its first address to its last, and no two could be one. Every
 // IPv4 address written is also written by inet_ntop, and must read the same;
-// a block's subnets, reverse zone and type hold together.
+// a block's subnets, reverse zone and type hold together, and so do the
+// zone ids the readers find.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -108,6 +109,35 @@ void CheckRange(const std::vector<CidrBlock>& blocks) {
     }
 }
 
+// A zone id is IPv6's alone, holds no '/' or blank, and the zone-aware
+// readers read a zone-free text as the others do.
+void CheckZones(std::string_view text) {
+    const auto zoneHolds = [](std::string_view zone, const IpAddress& address) {
+        return zone.empty() || (address.v6 && zone.size() <= ipblocks::kLongestZone &&
+                                zone.find_first_of("/ \t") == std::string_view::npos);
+    };
+    const auto block = ipblocks::ParseCidrBlock(text);
+    const auto zoned = ipblocks::ParseZonedBlock(text);
+    if (const auto* plain = std::get_if<CidrBlock>(&block)) {
+        const auto* read = std::get_if<ipblocks::ZonedBlock>(&zoned);
+        Require(read && read->zone.empty() && read->block == *plain);
+    } else if (const auto* read = std::get_if<ipblocks::ZonedBlock>(&zoned)) {
+        Require(!read->zone.empty() && zoneHolds(read->zone, read->block.address));
+        CheckBlock(read->block);
+    }
+    const auto address = ipblocks::ParseZonedAddress(text);
+    if (const auto* read = std::get_if<ipblocks::ZonedAddress>(&address)) {
+        Require(zoneHolds(read->zone, read->address));
+        Require(read->zone.empty() == ipblocks::ParseIpAddress(text).has_value());
+    }
+    if (const auto range = ipblocks::ParseRange(text);
+        std::holds_alternative<ipblocks::AddressRange>(range)) {
+        const auto& read = std::get<ipblocks::AddressRange>(range);
+        Require(zoneHolds(read.zone, read.first) && read.first.v6 == read.last.v6 &&
+                !Less(read.last, read.first));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto block = ipblocks::ParseCidrBlock(text); std::holds_alternative<CidrBlock>(block))
         CheckBlock(std::get<CidrBlock>(block));
+    CheckZones(text);
     if (const auto range = ipblocks::CoverRange(text);
         std::holds_alternative<std::vector<CidrBlock>>(range)) {
         CheckRange(std::get<std::vector<CidrBlock>>(range));

@@ -216,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ipblocks::cli::Membership membership = [] {
         ipblocks::cli::Membership loaded;
         std::string message;
-        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0", message));
+        Check(loaded.Load("10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,::/0,fe80::%eth0/64",
+                          message));
         return loaded;
     }();
     std::string_view line;
@@ -247,12 +248,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(count == expected.size());
     json.Check();
-    // The union: one block a record, each written as its network.
+    // The union: one block a record, each written as its network, with its
+    // zone id if it has one.
     aggregator.Finish([&](const ipblocks::cli::Record& record) {
         Check(record.fields.size() == 3);
-        const auto parsed = ipblocks::ParseCidrBlock(record.fields[0].text);
-        Check(std::holds_alternative<ipblocks::CidrBlock>(parsed));
-        const auto& block = std::get<ipblocks::CidrBlock>(parsed);
+        const auto parsed = ipblocks::ParseZonedBlock(record.fields[0].text);
+        Check(std::holds_alternative<ipblocks::ZonedBlock>(parsed));
+        const auto& block = std::get<ipblocks::ZonedBlock>(parsed).block;
         Check(ipblocks::NetworkAddress(block) == block.address);
     });
     return 0;

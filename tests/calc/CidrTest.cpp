@@ -151,6 +151,34 @@ TEST(CoverRange, GivesTheFewestBlocksInOrder) {
     EXPECT_EQ(Cover("10.0.0.1-x"), (Blocks{"error: 'x' is not an IPv4 or IPv6 address"}));
 }
 
+// The zone id a range names, or the error.
+std::string ZoneOf(const char* text) {
+    const auto range = ParseRange(text);
+    if (const auto* error = std::get_if<CidrError>(&range)) return "error: " + error->message;
+    return std::string(std::get<AddressRange>(range).zone);
+}
+
+TEST(ParseRange, ReadsAZoneIdOnEitherEnd) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fe80::1%eth0-fe80::9", "eth0"},
+        {"fe80::1 - fe80::9%eth0", "eth0"},
+        {"fe80::1%eth0 - fe80::9%eth0", "eth0"},
+        {"fe80::1-fe80::9", ""},
+        // Dashes in a zone: the ends part where an address follows.
+        {"fe80::1%br-lan-fe80::9", "br-lan"},
+        {"fe80::1%br-lan - fe80::9%br-lan", "br-lan"},
+        {"fe80::1%eth0-fe80::9%eth1",
+         "error: the range's ends are in different zones: 'fe80::1%eth0-fe80::9%eth1'"},
+        {"10.0.0.1-10.0.0.9%eth0", "error: a zone id ('%eth0') goes with an IPv6 address only"},
+        {"fe80::1%-fe80::9", "error: '%' is followed by no zone id"},
+        {"fe80::1%br-lan", "error: no range in 'fe80::1%br-lan': give FIRST-LAST"},
+        {"fe80::1%eth0 x-fe80::9", "error: 'fe80::1%eth0 x' is not an IPv4 or IPv6 address"},
+        {"x%eth0-fe80::9", "error: 'x%eth0' is not an IPv4 or IPv6 address"},
+        {"%-%", "error: '%' is not an IPv4 or IPv6 address"},
+    };
+    for (const auto& [text, zone] : cases) EXPECT_EQ(ZoneOf(text), zone) << text;
+}
+
 TEST(ReverseZone, NamesTheZoneThatHoldsTheBlock) {
     const std::pair<const char*, const char*> cases[] = {
         {"10.1.2.0/24", "2.1.10.in-addr.arpa"},

@@ -724,6 +724,29 @@ TEST(Cli, AggregateWritesTheFewestBlocksOfTheUnion) {
     const Result all = RunCli(
         {"--aggregate", "--tsv", "0.0.0.0/1", "128.0.0.0-255.255.255.255", "::/1", "8000::/1"});
     EXPECT_EQ(all.out, "0.0.0.0/0\n::/0\n");
+
+    // Each zone id (RFC 4007) names a network of its own: merged apart, after
+    // the IPv6 without one, zones in byte order.
+    const Result zoned = RunCli({"--aggregate"},
+                                "fe80::%eth1/64\n"
+                                "fe80::8000:0:0:0%eth0/65\n"
+                                "fe80::1\n"
+                                "fe80::%eth0 65\n"
+                                "2001:db8::/32\n"
+                                "fe80::%br-lan - fe80::1%br-lan\n"
+                                "fe80::2%br-lan/127\n"
+                                "fe80::1%eth0 - fe80::2%eth1\n"
+                                "10.0.0.1\n");
+    EXPECT_EQ(zoned.status, 1);
+    EXPECT_EQ(zoned.out,
+              "10.0.0.1/32\n2001:db8::/32\nfe80::1/128\nfe80::%br-lan/126\nfe80::%eth0/64\n"
+              "fe80::%eth1/64\n");
+    EXPECT_EQ(zoned.err,
+              "ipblocks-cli: line 8: the range's ends are in different zones: "
+              "'fe80::1%eth0 - fe80::2%eth1'.\n");
+    EXPECT_EQ(RunCli({"--aggregate", "--json", "fe80::1%eth0"}).out,
+              R"({"cidr":"fe80::1%eth0/128","network":"fe80::1%eth0","prefixLength":128})"
+              "\n");
 }
 
 TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
@@ -810,7 +833,31 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
               "Dec 16 sshd: Failed password from 192.0.2.77 port 22\t192.0.2.77\t192.0.2.0/24\n"
               "GET / from [2001:db8::5]:443\t2001:db8::5\t2001:db8::/32\n");
 
-    for (const char* bad : {"10.0.0.0/33", "", "@/nonexistent/list", "10.0.0.0/8,x"}) {
+    // A block with a zone id (RFC 4007) holds only the addresses in its zone,
+    // one without holds an address in any zone; the longest block wins, and
+    // of two as long the zone's. A zone in a line ends where a zone's
+    // characters do.
+    const Result zoned = RunCli({"--in", "fe80::%eth0/64,fe80::/112,fe80::%eth1/112", "--tsv"},
+                                "from [fe80::1:2%eth0]:22\n"
+                                "fe80::1:2 without a zone\n"
+                                "fe80::1:2%eth1 in another zone\n"
+                                "a fe80::1%eth1, b\n"
+                                "fe80::2%eth0.\n"
+                                "fe80::1:3%eth0x\n"
+                                "route fe80::1:4%eth0/64 up\n");
+    EXPECT_EQ(zoned.status, 0);
+    EXPECT_EQ(zoned.out,
+              "from [fe80::1:2%eth0]:22\tfe80::1:2%eth0\tfe80::%eth0/64\n"
+              "a fe80::1%eth1, b\tfe80::1%eth1\tfe80::%eth1/112\n"
+              "fe80::2%eth0.\tfe80::2%eth0\tfe80::/112\n"
+              "route fe80::1:4%eth0/64 up\tfe80::1:4%eth0\tfe80::%eth0/64\n");
+    EXPECT_EQ(RunCli({"--in", "fe80::1%eth0", "--json"}, "x fe80::1%eth0\n").out,
+              R"({"input":"x fe80::1%eth0","outcome":"matched","address":"fe80::1%eth0",)"
+              R"("block":"fe80::1%eth0/128"})"
+              "\n");
+
+    for (const char* bad : {"10.0.0.0/33", "", "@/nonexistent/list", "10.0.0.0/8,x",
+                            "10.0.0.0/8%eth0", "fe80::%/64"}) {
         const Result usage = RunCli({"--in", bad}, log);
         EXPECT_EQ(usage.status, 2) << bad;
         EXPECT_EQ(usage.out, "") << bad;
@@ -895,6 +942,29 @@ TEST(Cli, RangeModeGivesTheFewestCoveringBlocks) {
     const Result bad = RunCli({"--range"}, "1.2.3.4\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "ipblocks-cli: line 1: no range in '1.2.3.4': give FIRST-LAST.\n");
+
+    // A zone id (RFC 4007) on either end, or the same on both, goes with
+    // every block; two zones, or one on IPv4, are errors.
+    const std::pair<std::string, std::string> zoned[] = {
+        {"fe80::1%eth0 - fe80::4", "fe80::1%eth0/128\nfe80::2%eth0/127\nfe80::4%eth0/128\n"},
+        {"fe80::-fe80::ffff%br-lan", "fe80::%br-lan/112\n"},
+        {"fe80::%br-x - fe80::1%br-x", "fe80::%br-x/127\n"},
+        {"fe80::1%eth0-fe80::2%eth1",
+         "the range's ends are in different zones: 'fe80::1%eth0-fe80::2%eth1'.\n"},
+        {"10.0.0.1%eth0-10.0.0.2", "a zone id ('%eth0') goes with an IPv6 address only.\n"},
+        {"fe80::1%-fe80::2", "'%' is followed by no zone id.\n"},
+    };
+    for (const auto& [text, want] : zoned) {
+        const Result r = RunCli({"--range"}, text + "\n");
+        EXPECT_EQ(r.status == 0 ? r.out : r.err.substr(r.err.find(": line 1: ") + 10), want)
+            << text;
+    }
+    const Result zonedJson = RunCli({"--range", "--json", "fe80::%eth0-fe80::1"});
+    EXPECT_EQ(zonedJson.out, R"({"input":"fe80::%eth0-fe80::1","outcome":"range",)"
+                             R"("blocks":["fe80::%eth0/127"]})"
+                             "\n");
+    const Result zonedTsv = RunCli({"--range", "--tsv", "fe80::", "-", "fe80::1%eth0"});
+    EXPECT_EQ(zonedTsv.out, "fe80:: - fe80::1%eth0\tfe80::%eth0/127\n");
 }
 
 // The prefix length and CIDR text of each row, where the row's start is a

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The tool's --block, --range, --aggregate, --split and --in against Python's
 ipaddress module, an independent implementation, over seeded tables: every
-prefix length, the edges of both families, IPv4-mapped IPv6 addresses.
+prefix length, the edges of both families, IPv4-mapped IPv6 addresses, and
+IPv6 zone ids.
 
 usage: cidr-oracle.py TOOL  (IPBLOCKS_CLI_COMMAND, if set, runs the tool instead)
 """
@@ -151,6 +152,69 @@ for round_ in range(12):
     check(f"aggregate round {round_}", "blocks", [a["cidr"] for a in answers], want)
     aggregated += len(texts)
 
+# Zone ids (RFC 4007): each zone is a network of its own. ipaddress keeps an
+# address's scope id but not through summarize_address_range or
+# collapse_addresses, so the oracle works on the zone-free addresses and
+# writes the zone back. A seeded generator of its own leaves the cases above
+# as they were.
+zrng = random.Random(20261217)
+ZONES = ["eth0", "br-lan", "2", "Eth0"]
+LINK = 0xFE80 << 112
+
+
+def with_zone(network, zone):
+    return str(network).replace("/", f"%{zone}/") if zone else str(network)
+
+
+def zoned_end(address, zone):
+    return f"{address}%{zone}" if zone else str(address)
+
+
+zoned_ranges = 0
+texts, want = [], []
+for _ in range(60):
+    a, b = sorted((LINK + zrng.getrandbits(20), LINK + zrng.getrandbits(20)))
+    zone = zrng.choice(ZONES)
+    on_first, on_last = zrng.choice(((True, False), (False, True), (True, True)))
+    texts.append(f"{zoned_end(v6(a), zone if on_first else '')} - "
+                 f"{zoned_end(v6(b), zone if on_last else '')}")
+    want.append([with_zone(n, zone) for n in ipaddress.summarize_address_range(v6(a), v6(b))])
+for text, answer, covered in zip(texts, run("--range", texts), want):
+    check(text, "blocks", answer.get("blocks"), covered)
+zoned_ranges = len(texts)
+
+zoned_aggregated = 0
+for round_ in range(4):
+    texts, v4s, nets = [], [], {}
+    for _ in range(200):
+        zone = zrng.choice([None, ""] + ZONES)
+        if zone is None:
+            a = v4(0xC0A80000 + zrng.getrandbits(12))
+            texts.append(str(a))
+            v4s.append(ipaddress.ip_network(a))
+            continue
+        kind = zrng.randrange(3)
+        if kind == 0:
+            a = v6(LINK + zrng.getrandbits(12))
+            texts.append(zoned_end(a, zone))
+            got = [ipaddress.ip_network(a)]
+        elif kind == 1:
+            prefix = zrng.randrange(116, 129)
+            a = v6(LINK + zrng.getrandbits(12))
+            texts.append(f"{zoned_end(a, zone)}/{prefix}")
+            got = [ipaddress.ip_network(f"{a}/{prefix}", strict=False)]
+        else:
+            a, b = sorted((LINK + zrng.getrandbits(12), LINK + zrng.getrandbits(12)))
+            texts.append(f"{zoned_end(v6(a), zone)} - {v6(b)}")
+            got = list(ipaddress.summarize_address_range(v6(a), v6(b)))
+        nets.setdefault(zone, []).extend(got)
+    want = [str(n) for n in ipaddress.collapse_addresses(v4s)]
+    for zone in sorted(nets, key=lambda z: z.encode()):
+        want += [with_zone(n, zone) for n in ipaddress.collapse_addresses(nets[zone])]
+    answers = run("--aggregate", texts, answers=len(want))
+    check(f"zoned aggregate round {round_}", "blocks", [a["cidr"] for a in answers], want)
+    zoned_aggregated += len(texts)
+
 split = 0
 for length, bits in ((24, 32), (30, 32), (32, 32), (64, 128), (66, 128), (127, 128), (1, 32)):
     texts, want = [], []
@@ -186,10 +250,33 @@ for line, a, answer in zip(lines, addresses, answers):
     want = str(max(holding, key=lambda n: n.prefixlen)) if holding else None
     check(line, "block", answer.get("block"), want)
 
+# --in with zone ids: a block with a zone holds only the addresses in that
+# zone, one without holds an address in any; the longest wins, and of two as
+# long the zone's.
+zlisted = []
+for _ in range(30):
+    net = ipaddress.ip_network(f"{v6(LINK + zrng.getrandbits(16))}/{zrng.randrange(112, 129)}",
+                               strict=False)
+    zlisted.append((net, zrng.choice(["", ""] + ZONES)))
+zlisted += [(net, "") for net, zone in zlisted[:15] if zone]  # as long, without the zone
+zlines, zwant = [], []
+for _ in range(300):
+    a, zone = v6(LINK + zrng.getrandbits(17)), zrng.choice([""] + ZONES)
+    zlines.append(zrng.choice(["from [{a}]:22", "{a} - - GET /", "x {a}, y"])
+                  .format(a=zoned_end(a, zone)))
+    holding = [(n.prefixlen, bool(z), with_zone(n, z)) for n, z in zlisted
+               if a in n and z in ("", zone)]
+    zwant.append((zoned_end(a, zone), max(holding)[2]) if holding else (None, None))
+answers = run(["--in", ",".join(with_zone(n, z) for n, z in zlisted)], zlines, status=None)
+for line, want, answer in zip(zlines, zwant, answers):
+    check(line, "address and block", (answer.get("address"), answer.get("block")), want)
+
 for failure in failures[:20]:
     print("FAIL:", failure[:400])
 if failures:
     sys.exit(f"{len(failures)} answers differ from the oracle's")
 print("--block, --range, --aggregate, --split and --in agree with Python's ipaddress on",
       sum(1 for _ in blocks()), "blocks,", len(cases), "ranges,", aggregated,
-      "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter")
+      "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter;",
+      "with zone ids,", zoned_ranges, "ranges,", zoned_aggregated, "texts to aggregate and",
+      len(zlines), "lines to filter")
