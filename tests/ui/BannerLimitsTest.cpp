@@ -169,10 +169,11 @@ private slots:
                  qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
         if (kSanitized) return;  // freed memory stays in AddressSanitizer's quarantine
         // What lasts, while the page goes on: on a busy machine a blob can be
-        // on its way through this process when the first reading is taken.
+        // on its way through this process when the first reading is taken,
+        // and draining one took 29 s at a load of 6 on two cores.
         qint64 lasting = kept;
         QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("VmRSS:") - before) < 8 * 1024,
-                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 10000);
+                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 90000);
     }
 
     // On a desktop the program's standard error goes to the session's log:
