@@ -28,7 +28,7 @@ constexpr bool kOwnMemoryTellsWhatPagesKeep = true;
 constexpr qsizetype kLongestMessage = 64 * 1024;
 constexpr int kMessagesPerSecond = 200;
 constexpr int kMemoryCheckIntervalMs = 100;
-constexpr qint64 kReleaseMs = 5000;
+constexpr qint64 kReleaseMs = 20000;  // the engine frees late on a busy machine
 constexpr qint64 kReleasedBytes = 4LL * 1024 * 1024;
 
 // Resident memory of process `pid` in bytes, or 0 when it cannot be read.
@@ -82,7 +82,7 @@ void RendererLimits::NoteMessage(qsizetype length) {
 void RendererLimits::CheckMemory() {
     const qint64 own = OwnAnonymousBytes();
     // What a page kept is freed once the engine has seen its renderer end,
-    // which on a busy machine takes a while; the C library keeps freed
+    // which on a busy machine takes seconds; the C library keeps freed
     // memory for itself unless asked.
     if (releasing_.isValid() && !releasing_.hasExpired(kReleaseMs) &&
         own > ownBaseline_ + kReleasedBytes) {

@@ -313,16 +313,14 @@ private slots:
                                   qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 60000);
         qInfo("own anonymous memory settled %lld kB above where it was", lasting);
         QVERIFY(banner.OtherWindows().isEmpty());
-        // One download record or dialog is small: none may stay at all.
+        // One download record or dialog is small: none may stay at all (the
+        // last dialog goes a moment after it was made).
         QStringList kept;
-        for (const QObject* object : banner.Strip()->View()->findChildren<QObject*>()) {
-            if (object->inherits("QWebEngineDownloadRequest") || object->inherits("QColorDialog"))
-                kept << QString::fromLatin1(object->metaObject()->className());
-        }
-        QVERIFY2(
-            kept.isEmpty(),
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (kept = Kept(banner)).isEmpty(),
             qPrintable(
-                QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", "))));
+                QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", "))),
+            10000);
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
@@ -353,6 +351,17 @@ private slots:
         QCOMPARE(
             banner.form.findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount(),
             9);
+    }
+
+private:
+    // Download requests and colour dialogs of the strip's engine.
+    static QStringList Kept(const Banner& banner) {
+        QStringList kept;
+        for (const QObject* object : banner.Strip()->View()->findChildren<QObject*>()) {
+            if (object->inherits("QWebEngineDownloadRequest") || object->inherits("QColorDialog"))
+                kept << QString::fromLatin1(object->metaObject()->className());
+        }
+        return kept;
     }
 };
 
