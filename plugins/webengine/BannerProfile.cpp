@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QWebEngineCookieStore>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -97,8 +96,9 @@ BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
     Restrict(settings());
     setUrlRequestInterceptor(new OnlyWebContent(this));
     scripts()->insert(PageGuard());
-    connect(this, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+    // No handler for downloadRequested: a download nobody accepts is refused
+    // and its request deleted as the signal returns. A cancelled one would
+    // stay, with the engine's record of it, as long as the profile lives.
 }
 
 void BannerProfile::SetBannerAddress(const QUrl& url) {

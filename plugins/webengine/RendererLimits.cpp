@@ -60,6 +60,9 @@ RendererLimits::RendererLimits(QWebEnginePage* page)
     // Read afresh each time: the page tells of a new renderer only when it
     // was running before the page moved to it.
     connect(&memoryCheck_, &QTimer::timeout, this, &RendererLimits::CheckMemory);
+    // Whatever ended it, what the renderer's page made here is freed after
+    // it: a page of pickers and downloads leaves many small pieces.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { releasing_.start(); });
     memoryCheck_.start(kMemoryCheckIntervalMs);
     window_.start();
 }
@@ -78,9 +81,9 @@ void RendererLimits::NoteMessage(qsizetype length) {
 
 void RendererLimits::CheckMemory() {
     const qint64 own = OwnAnonymousBytes();
-    // What a stopped page kept is freed once the engine has seen its
-    // renderer end, which on a busy machine takes a while; the C library
-    // keeps freed memory for itself unless asked.
+    // What a page kept is freed once the engine has seen its renderer end,
+    // which on a busy machine takes seconds; the C library keeps freed
+    // memory for itself unless asked.
     if (releasing_.isValid() && !releasing_.hasExpired(kReleaseMs) &&
         own > ownBaseline_ + kReleasedBytes) {
         malloc_trim(0);
@@ -91,7 +94,6 @@ void RendererLimits::CheckMemory() {
         End("used too much memory");
     } else if (kOwnMemoryTellsWhatPagesKeep && own > ownBaseline_ + kOwnGrowthCapBytes) {
         End("kept too much in the window's memory");
-        releasing_.start();
     }
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Whatever the banner's scripts do, the window's own process neither grows
 // nor stalls, and a page that takes too much is stopped.
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <QFile>
 #include <QLineEdit>
@@ -66,6 +69,50 @@ private:
 
     QTemporaryFile file_;
     int saved_ = -1;
+};
+
+// Every click reports itself and fires a file picker, a colour picker and
+// four downloads: three links with `download`, and an attachment loaded into
+// a frame. The engine makes its record of each before the program is asked.
+const QByteArray kStormPage = kReportScript + R"(<body style="margin:0">
+<input id="file" type="file" style="position:fixed;left:0;top:0;width:90px">
+<input id="colour" type="color" style="position:fixed;left:100px;top:0;width:90px">
+<iframe name="sink" style="display:none"></iframe>
+<script>
+let clicks = 0;
+let n = 0;
+const picker = (input) => {
+  try { input.showPicker(); } catch (e) { input.click(); }
+};
+addEventListener('click', () => {
+  report('click', ++clicks);
+  picker(document.getElementById('file'));
+  picker(document.getElementById('colour'));
+  for (let i = 0; i < 3; ++i) {
+    const link = document.createElement('a');
+    link.href = '/download.bin?' + ++n;
+    link.download = 'saved' + n + '.bin';
+    link.click();
+  }
+  frames.sink.location = '/attachment?' + ++n;
+}, true);
+report('ready', 1);
+</script></body>)";
+
+// A page's colour dialogs, counted as they are made.
+class ColourDialogCounter : public QObject {
+public:
+    ColourDialogCounter() { qApp->installEventFilter(this); }
+    int Made() const { return made_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->inherits("QColorDialog")) ++made_;
+        return false;
+    }
+
+private:
+    int made_ = 0;
 };
 
 // A message is copied a few times on its way in before the page is stopped.
@@ -202,6 +249,81 @@ private slots:
         QVERIFY2(written.size() < 1024, written.left(600).constData());
     }
 
+    // A page that fires pickers and downloads on every click, again after
+    // its renderer has ended, leaves nothing behind in the window's own
+    // memory: whatever a picker or a download would have made is gone when
+    // the page is.
+    void aStormOfPickersAndDownloadsLeavesNothing() {
+        if (kSanitized) QSKIP("freed memory stays in AddressSanitizer's quarantine");
+        constexpr int kRounds = 4;
+        constexpr int kClicksEachRound = 75;
+        Banner banner({{"/portbanner.asp", kCalmPage}, {"/storm", kStormPage}});
+        banner.server.SetRawResponse("/attachment",
+                                     "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                     "Content-Disposition: attachment; filename=\"saved.bin\"\r\n"
+                                     "Content-Length: 4\r\nConnection: close\r\n\r\ndata");
+        ColourDialogCounter colourDialogs;
+        QVERIFY(banner.Show());
+        QTest::qWait(500);  // the engine's own start is over
+        const qint64 before = OwnMemory("RssAnon:");
+        qint64 highest = before;
+
+        const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        for (int round = 1; round <= kRounds; ++round) {
+            const qsizetype readyBefore = banner.server.Requests().count(ready);
+            banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/storm")));
+            QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > readyBefore,
+                                     kBannerTimeoutMs);
+            // The first click of each page is repeated until the page has it.
+            QVERIFY(banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("click"),
+                                          QStringLiteral("1")));
+            for (int click = 1; click < kClicksEachRound; ++click) {
+                banner.ClickPage(QPoint(400, 50));
+                QTest::qWait(40);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(
+                banner.Said(QStringLiteral("click"), QString::number(kClicksEachRound)),
+                kBannerTimeoutMs);
+            highest = std::max(highest, OwnMemory("RssAnon:"));
+            // The renderer ends, as the window's limits would end it.
+            QObject* enginePage = nullptr;
+            for (QObject* child : banner.Strip()->View()->findChildren<QObject*>()) {
+                if (child->metaObject()->indexOfProperty("renderProcessPid") >= 0)
+                    enginePage = child;
+            }
+            QVERIFY(enginePage);
+            const qint64 pid = enginePage->property("renderProcessPid").toLongLong();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        }
+
+        const QStringList asked = banner.server.Requests();
+        const qsizetype downloads = asked.filter(QStringLiteral("GET /download.bin")).size() +
+                                    asked.filter(QStringLiteral("GET /attachment")).size();
+        qint64 lasting = OwnMemory("RssAnon:") - before;
+        qInfo(
+            "%d clicks made %lld download requests and %d colour dialogs; own anonymous memory "
+            "%lld kB before, at most %lld kB above after a round, %lld kB above as the last "
+            "renderer ended",
+            kRounds * kClicksEachRound, static_cast<long long>(downloads), colourDialogs.Made(),
+            before, highest - before, lasting);
+        // What lasts: the engine lets go of a page's things a while after
+        // its renderer ended, later on a busy machine.
+        QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("RssAnon:") - before) < 8 * 1024,
+                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 60000);
+        qInfo("own anonymous memory settled %lld kB above where it was", lasting);
+        QVERIFY(banner.OtherWindows().isEmpty());
+        // One download record or dialog is small: none may stay at all (the
+        // last dialog goes a moment after it was made).
+        QStringList kept;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (kept = Kept(banner)).isEmpty(),
+            qPrintable(
+                QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", "))),
+            10000);
+    }
+
     void aPageThatTakesTooMuchIsStopped_data() {
         QTest::addColumn<QByteArray>("page");
         QTest::newRow("memory") << QByteArray(
@@ -230,6 +352,17 @@ private slots:
         QCOMPARE(
             banner.form.findChild<QTreeWidget*>(QStringLiteral("ListView"))->topLevelItemCount(),
             9);
+    }
+
+private:
+    // Download requests and colour dialogs of the strip's engine.
+    static QStringList Kept(const Banner& banner) {
+        QStringList kept;
+        for (const QObject* object : banner.Strip()->View()->findChildren<QObject*>()) {
+            if (object->inherits("QWebEngineDownloadRequest") || object->inherits("QColorDialog"))
+                kept << QString::fromLatin1(object->metaObject()->className());
+        }
+        return kept;
     }
 };
 
