@@ -13,6 +13,10 @@
 #include <QWebEngineQuotaRequest>
 #endif
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "PageGuard.h"
 
 namespace ipblocks::plugins {
 
@@ -24,11 +28,25 @@ void RefuseCredentials(const QUrl&, QAuthenticator* authenticator) {
     *authenticator = QAuthenticator();
 }
 
+QWebEngineScript PageGuard() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ipblocks-page-guard"));
+    script.setSourceCode(QString::fromUtf8(kPageGuardSource));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    return script;
+}
+
 }  // namespace
 
 BannerPage::BannerPage(BannerProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), profile_(profile), limits_(new RendererLimits(this)) {
     RefuseFeatures();
+    // The page's own, not the profile's: Qt gives a profile's scripts to a
+    // renderer process only the first time it starts, and after a renderer
+    // ended the page's next one would run without its guard.
+    scripts().insert(PageGuard());
     // The banner is never heard; the page can tell it is muted.
     setAudioMuted(true);
     connect(this, &QWebEnginePage::fullScreenRequested, this,

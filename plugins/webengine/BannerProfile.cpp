@@ -3,14 +3,11 @@
 
 #include <QDir>
 #include <QWebEngineCookieStore>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "ConnectionGate.h"
 #include "LocalAddress.h"
-#include "PageGuard.h"
 
 namespace ipblocks::plugins {
 
@@ -59,16 +56,6 @@ private:
     const BannerProfile* profile_;
 };
 
-QWebEngineScript PageGuard() {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("ipblocks-page-guard"));
-    script.setSourceCode(QString::fromUtf8(kPageGuardSource));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    return script;
-}
-
 }  // namespace
 
 bool IsWebAddress(const QUrl& url) {
@@ -95,7 +82,6 @@ BannerProfile::BannerProfile(const QString& privateFolder, QObject* parent)
         [](const QWebEngineCookieStore::FilterRequest&) { return false; });
     Restrict(settings());
     setUrlRequestInterceptor(new OnlyWebContent(this));
-    scripts()->insert(PageGuard());
     // No handler for downloadRequested: a download nobody accepts is refused
     // and its request deleted as the signal returns. A cancelled one would
     // stay, with the engine's record of it, as long as the profile lives.
