@@ -12,6 +12,10 @@
 (() => {
   'use strict';
   const guarded = new WeakSet();
+  // Taken before the page can replace them.
+  const apply = Reflect.apply;
+  const assign = Object.assign;
+  const describe = Object.getOwnPropertyDescriptor;
 
   const lock = (object, name, value) => {
     try {
@@ -21,6 +25,78 @@
     }
   };
   const nothing = () => undefined;
+
+  // Pickers and download links are refused here, before the engine is asked:
+  // it would make a dialog or a download record first, and the window pays
+  // for each. Every way to set one off is covered: a click, whether the user's,
+  // click() or a dispatched event, on the element or anything inside it, in
+  // the document or out of it (keys reach them as clicks). Scripts'
+  // shadow roots are made open so that a click inside one can be seen. The
+  // program refuses what gets past all the same, only later: a download the
+  // server asks for (an attachment), and a user's click on an input in a
+  // closed shadow root that the markup declared.
+  const refusePickersAndDownloads = (w, refused) => {
+    const getter = (type, name) => {
+      const property = type && describe(type.prototype, name);
+      return property && property.get;
+    };
+    const read = (get, object) => {
+      try {
+        return get ? apply(get, object, []) : undefined;
+      } catch (e) {
+        return undefined;  // not of that type
+      }
+    };
+    const typeOfInput = getter(w.HTMLInputElement, 'type');
+    const controlOfLabel = getter(w.HTMLLabelElement, 'control');
+    const nameOf = getter(w.Element, 'localName');
+    const parentOf = getter(w.Node, 'parentNode');
+    const hostOf = getter(w.ShadowRoot, 'host');
+    const typeOfEvent = getter(w.Event, 'type');
+    const hasAttribute = w.Element.prototype.hasAttribute;
+
+    const opensPicker = (node) => {
+      const type = read(typeOfInput, node);
+      return type === 'color' || type === 'file';
+    };
+    const setsOff = (node) => {
+      if (opensPicker(node) || opensPicker(read(controlOfLabel, node))) return true;
+      const name = read(nameOf, node);
+      return (name === 'a' || name === 'area') && apply(hasAttribute, node, ['download']);
+    };
+    const setsOffOnItsWay = (node) => {
+      for (let at = node; at; at = read(parentOf, at) || read(hostOf, at)) {
+        if (setsOff(at)) return true;
+      }
+      return false;
+    };
+
+    const composedPath = w.Event.prototype.composedPath;
+    w.addEventListener('click', (event) => {
+      if (setsOffOnItsWay(apply(composedPath, event, [])[0])) event.preventDefault();
+    }, true);
+    // Out of the document, neither of these passes by the window.
+    const click = w.HTMLElement.prototype.click;
+    lock(w.HTMLElement.prototype, 'click', function() {
+      if (!setsOffOnItsWay(this)) apply(click, this, []);
+    });
+    const dispatchEvent = w.EventTarget.prototype.dispatchEvent;
+    lock(w.EventTarget.prototype, 'dispatchEvent', function(event) {
+      if (read(typeOfEvent, event) === 'click' && setsOffOnItsWay(this)) return false;
+      return apply(dispatchEvent, this, [event]);
+    });
+    const showPicker = w.HTMLInputElement && w.HTMLInputElement.prototype.showPicker;
+    if (showPicker) {
+      lock(w.HTMLInputElement.prototype, 'showPicker', function() {
+        if (opensPicker(this)) throw refused();
+        return apply(showPicker, this, []);
+      });
+    }
+    const attachShadow = w.Element.prototype.attachShadow;
+    lock(w.Element.prototype, 'attachShadow', function(init) {
+      return apply(attachShadow, this, [assign({}, init, {mode: 'open'})]);
+    });
+  };
 
   const guard = (w) => {
     if (guarded.has(w)) return;
@@ -47,6 +123,8 @@
       lock(w.ServiceWorkerContainer.prototype, 'register', () => Promise.reject(refused()));
     }
     if (w.Worklet) lock(w.Worklet.prototype, 'addModule', () => Promise.reject(refused()));
+
+    refusePickersAndDownloads(w, refused);
 
     const execCommand = w.Document.prototype.execCommand;
     lock(w.Document.prototype, 'execCommand', function(command, ...rest) {

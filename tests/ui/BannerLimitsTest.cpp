@@ -72,8 +72,10 @@ private:
 };
 
 // Every click reports itself and fires a file picker, a colour picker and
-// four downloads: three links with `download`, and an attachment loaded into
-// a frame. The engine makes its record of each before the program is asked.
+// five downloads: three links with `download`, an attachment loaded into a
+// frame and one in a new window. The page guard refuses the pickers and the
+// links; the engine makes its record of an attachment before the program is
+// asked.
 const QByteArray kStormPage = kReportScript + R"(<body style="margin:0">
 <input id="file" type="file" style="position:fixed;left:0;top:0;width:90px">
 <input id="colour" type="color" style="position:fixed;left:100px;top:0;width:90px">
@@ -95,6 +97,7 @@ addEventListener('click', () => {
     link.click();
   }
   frames.sink.location = '/attachment?' + ++n;
+  window.open('/attachment?' + ++n);
 }, true);
 report('ready', 1);
 </script></body>)";
@@ -249,6 +252,80 @@ private slots:
         QVERIFY2(written.size() < 1024, written.left(600).constData());
     }
 
+    void pickersAndDownloadLinksAreRefusedInThePage_data() {
+        // Markup, and a script that sets off a colour picker or a download
+        // when the user's click has reached the page.
+        QTest::addColumn<QByteArray>("markup");
+        QTest::addColumn<QByteArray>("act");
+        const QByteArray cover = "style=\"position:fixed;left:0;top:0;width:100%;height:100%\"";
+        const QByteArray colour =
+            "const input = document.createElement('input');"
+            "input.type = 'color';";
+        const QByteArray link =
+            "const link = document.createElement('a');"
+            "link.href = '/download.bin'; link.download = 'saved.bin';";
+        QTest::newRow("the user clicks a colour input")
+            << "<input type=\"color\" " + cover + ">" << QByteArray();
+        QTest::newRow("showPicker") << QByteArray()
+                                    << colour +
+                                           "document.body.append(input);"
+                                           "input.showPicker();";
+        QTest::newRow("click() on an input out of the document")
+            << QByteArray() << colour + "input.click();";
+        QTest::newRow("a click dispatched to an input out of the document")
+            << QByteArray() << colour + "input.dispatchEvent(new MouseEvent('click'));";
+        QTest::newRow("a click bubbling up to a label out of the document")
+            << QByteArray()
+            << colour +
+                   "const label = document.createElement('label'); const text = "
+                   "document.createElement('span'); label.append(text, input);"
+                   "text.dispatchEvent(new MouseEvent('click', {bubbles: true}));";
+        QTest::newRow("click() through a bare frame's own functions")
+            << QByteArray("<iframe></iframe>")
+            << colour + "frames[0].HTMLElement.prototype.click.call(input);";
+        QTest::newRow("the user clicks an input in a closed shadow root")
+            << "<div id=\"host\" " + cover +
+                   "></div><script>document.getElementById('host').attachShadow({mode: "
+                   "'closed'}).innerHTML = '<input type=\"color\" "
+                   "style=\"width:100vw;height:100vh\">';</script>"
+            << QByteArray();
+        QTest::newRow("the user clicks a download link")
+            << "<a href=\"/download.bin\" download " + cover + "></a>" << QByteArray();
+        QTest::newRow("click() on a download link out of the document")
+            << QByteArray() << link + "link.click();";
+        QTest::newRow("a click bubbling up to a download link out of the document")
+            << QByteArray()
+            << link +
+                   "const image = document.createElement('img'); link.append(image);"
+                   "image.dispatchEvent(new MouseEvent('click', {bubbles: true}));";
+    }
+
+    // The engine is never asked: no colour dialog is made, and no download
+    // starts, whichever way the page sets one off.
+    void pickersAndDownloadLinksAreRefusedInThePage() {
+        QFETCH(QByteArray, markup);
+        QFETCH(QByteArray, act);
+        const QByteArray page = kReportScript + "<body style=\"margin:0\">" + markup +
+                                "<script>let acted = false;"
+                                "addEventListener('click', () => {"
+                                " report('click', 1); if (acted) return; acted = true;"
+                                " try { " +
+                                act +
+                                " } catch (e) {} report('acted', 1); });"
+                                "report('ready', 1);</script></body>";
+        ColourDialogCounter colourDialogs;
+        Banner banner({{"/portbanner.asp", page}});
+        QVERIFY(banner.Show());
+
+        QVERIFY(
+            banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("acted"), QStringLiteral("1")));
+        // A dialog or a download follows the click within a moment.
+        QTest::qWait(2000);
+        QCOMPARE(colourDialogs.Made(), 0);
+        QVERIFY2(!banner.server.Requests().join(' ').contains(QStringLiteral("/download.bin")),
+                 qPrintable(banner.server.Requests().join(", ")));
+    }
+
     // A page that fires pickers and downloads on every click, again after
     // its renderer has ended, leaves nothing behind in the window's own
     // memory: whatever a picker or a download would have made is gone when
@@ -299,11 +376,10 @@ private slots:
         }
 
         const QStringList asked = banner.server.Requests();
-        const qsizetype downloads = asked.filter(QStringLiteral("GET /download.bin")).size() +
-                                    asked.filter(QStringLiteral("GET /attachment")).size();
+        const qsizetype downloads = asked.filter(QStringLiteral("GET /attachment")).size();
         qint64 lasting = OwnMemory("RssAnon:") - before;
         qInfo(
-            "%d clicks made %lld download requests and %d colour dialogs; own anonymous memory "
+            "%d clicks made %lld attachment requests and %d colour dialogs; own anonymous memory "
             "%lld kB before, at most %lld kB above after a round, %lld kB above as the last "
             "renderer ended",
             kRounds * kClicksEachRound, static_cast<long long>(downloads), colourDialogs.Made(),
@@ -314,6 +390,9 @@ private slots:
                                   qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 60000);
         qInfo("own anonymous memory settled %lld kB above where it was", lasting);
         QVERIFY(banner.OtherWindows().isEmpty());
+        // The page's own pickers and download links never reached the engine.
+        QCOMPARE(colourDialogs.Made(), 0);
+        QVERIFY(asked.filter(QStringLiteral("GET /download.bin")).isEmpty());
         // One download record or dialog is small: none may stay at all (the
         // last dialog goes a moment after it was made).
         QStringList kept;
