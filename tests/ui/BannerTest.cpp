@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(failure()->palette().color(failure()->backgroundRole()),
                  form.palette().color(QPalette::Window));
 
+        // The short time-out was for the failures: on a slow machine (under
+        // AddressSanitizer) the good page may take longer than it.
+        strip->SetLoadTimeout(std::chrono::milliseconds(kEngineTimeoutMs));
         strip->Navigate(good.Url(QStringLiteral("/portbanner.asp")));
         QTRY_VERIFY_WITH_TIMEOUT(!failure()->isVisible(), kEngineTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
