@@ -28,9 +28,9 @@
 
   // Pickers and download links are refused here, before the engine is asked:
   // it would make a dialog or a download record first, and the window pays
-  // for each. Every way to set one off is covered: a click, whether the user's,
-  // click() or a dispatched event, on the element or anything inside it, in
-  // the document or out of it (keys reach them as clicks). Scripts'
+  // for each. The ways covered: a click, whether the user's, click() or a
+  // dispatched event, on the element or anything inside it, in the document
+  // or out of it (keys reach them as clicks). Scripts'
   // shadow roots are made open so that a click inside one can be seen. The
   // program refuses what gets past all the same, only later: a download the
   // server asks for (an attachment), and a user's click on an input in a

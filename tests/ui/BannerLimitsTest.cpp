@@ -376,13 +376,13 @@ private slots:
         }
 
         const QStringList asked = banner.server.Requests();
-        const qsizetype downloads = asked.filter(QStringLiteral("GET /attachment")).size();
+        const qsizetype attachments = asked.filter(QStringLiteral("GET /attachment")).size();
         qint64 lasting = OwnMemory("RssAnon:") - before;
         qInfo(
             "%d clicks made %lld attachment requests and %d colour dialogs; own anonymous memory "
             "%lld kB before, at most %lld kB above after a round, %lld kB above as the last "
             "renderer ended",
-            kRounds * kClicksEachRound, static_cast<long long>(downloads), colourDialogs.Made(),
+            kRounds * kClicksEachRound, static_cast<long long>(attachments), colourDialogs.Made(),
             before, highest - before, lasting);
         // What lasts: the engine lets go of a page's things a while after
         // its renderer ended, later on a busy machine.
