@@ -2,6 +2,8 @@
 #include "BannerPage.h"
 
 #include <QAuthenticator>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
@@ -66,8 +68,21 @@ BannerPage::BannerPage(BannerProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) {
                 if (request.isUserInitiated() && profile_->MayNavigate(request.requestedUrl()))
-                    load(request.requestedUrl());
+                    FollowInPage(request.requestedUrl());
             });
+}
+
+// The page's own frame goes to `url`, as for a plain link. Not load(): in
+// Qt 6.4, after the engine's own loads of downloads, a renderer that ends
+// and a page that goes leave the engine using memory it has freed. The
+// script runs in a world of our own, out of the page's scripts' reach.
+void BannerPage::FollowInPage(const QUrl& url) {
+    // ["…"], the address as a string of script.
+    const QByteArray quoted =
+        QJsonDocument(QJsonArray{url.toString(QUrl::FullyEncoded)}).toJson(QJsonDocument::Compact);
+    const QString script =
+        QStringLiteral("location.href = ") + QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+    runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
 // Every request for a permission is refused. Qt 6.8 replaced the feature

@@ -35,6 +35,7 @@ protected:
 
 private:
     void RefuseFeatures();
+    void FollowInPage(const QUrl& url);
 
     const BannerProfile* profile_;
     RendererLimits* limits_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whatever the banner's scripts do, the window's own process neither grows
 // nor stalls, and a page that takes too much is stopped.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include "BannerFixture.h"
@@ -117,6 +119,21 @@ protected:
 private:
     int made_ = 0;
 };
+
+// Each click opens a new window on a download, which the strip follows.
+const QByteArray kDownloadWindowsPage = kReportScript + R"(<body><script>
+let clicks = 0;
+addEventListener('click', () => {
+  report('click', ++clicks);
+  window.open('/attachment?' + clicks);
+}, true);
+report('ready', 1);
+</script></body>)";
+
+const QByteArray kAttachment =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+    "Content-Disposition: attachment; filename=\"saved.bin\"\r\n"
+    "Content-Length: 4\r\nConnection: close\r\n\r\ndata";
 
 // A message is copied a few times on its way in before the page is stopped.
 constexpr int kMessagePeakMegabytes = 48;
@@ -335,10 +352,7 @@ private slots:
         constexpr int kRounds = 4;
         constexpr int kClicksEachRound = 75;
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/storm", kStormPage}});
-        banner.server.SetRawResponse("/attachment",
-                                     "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                     "Content-Disposition: attachment; filename=\"saved.bin\"\r\n"
-                                     "Content-Length: 4\r\nConnection: close\r\n\r\ndata");
+        banner.server.SetRawResponse("/attachment", kAttachment);
         ColourDialogCounter colourDialogs;
         QVERIFY(banner.Show());
         QTest::qWait(500);  // the engine's own start is over
@@ -363,15 +377,7 @@ private slots:
                 kBannerTimeoutMs);
             highest = std::max(highest, OwnMemory("RssAnon:"));
             // The renderer ends, as the window's limits would end it.
-            QObject* enginePage = nullptr;
-            for (QObject* child : banner.Strip()->View()->findChildren<QObject*>()) {
-                if (child->metaObject()->indexOfProperty("renderProcessPid") >= 0)
-                    enginePage = child;
-            }
-            QVERIFY(enginePage);
-            const qint64 pid = enginePage->property("renderProcessPid").toLongLong();
-            QVERIFY(pid > 0);
-            QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+            QVERIFY(EndRenderer(banner));
             QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
         }
 
@@ -401,6 +407,39 @@ private slots:
             qPrintable(
                 QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", "))),
             10000);
+    }
+
+    // New windows on downloads, followed in the strip, then a renderer that
+    // ends and a window that goes, again and again: the engine goes on
+    // without touching memory it has freed. Freed memory is filled, so that
+    // whatever still reads it fails at once.
+    void downloadsInNewWindowsLeaveTheEngineWhole() {
+        if (kSanitized) QSKIP("AddressSanitizer's allocator ignores the fill");
+        constexpr int kRounds = 25;
+        constexpr int kClicksEachRound = 30;
+        const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        mallopt(M_PERTURB, 0xa5);
+        const auto noFill = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+        for (int round = 1; round <= kRounds; ++round) {
+            Banner banner({{"/portbanner.asp", kCalmPage}, {"/downloads", kDownloadWindowsPage}});
+            banner.server.SetRawResponse("/attachment", kAttachment);
+            QVERIFY(banner.Show());
+            banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/downloads")));
+            QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) == 2, kBannerTimeoutMs);
+            QVERIFY(banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("click"),
+                                          QStringLiteral("1")));
+            for (int click = 1; click < kClicksEachRound; ++click) {
+                banner.ClickPage(QPoint(400, 50));
+                QTest::qWait(20);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !banner.server.Requests().filter(QStringLiteral("GET /attachment")).isEmpty(),
+                kBannerTimeoutMs);
+            QVERIFY(EndRenderer(banner));
+            QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        }
+        Banner after({{"/portbanner.asp", kCalmPage}});
+        QVERIFY(after.Show());
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
@@ -434,6 +473,16 @@ private slots:
     }
 
 private:
+    // Ends the strip's renderer, as the window's limits would.
+    [[nodiscard]] static bool EndRenderer(const Banner& banner) {
+        for (const QObject* child : banner.Strip()->View()->findChildren<QObject*>()) {
+            if (child->metaObject()->indexOfProperty("renderProcessPid") < 0) continue;
+            const qint64 pid = child->property("renderProcessPid").toLongLong();
+            return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+        }
+        return false;
+    }
+
     // Download requests and colour dialogs of the strip's engine.
     static QStringList Kept(const Banner& banner) {
         QStringList kept;
