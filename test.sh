@@ -105,19 +105,28 @@ for preset in windows-x86 windows-x64; do
     cmake --build --preset "$preset"
 done
 # A Wine of its own for this run, made before the tests run side by side in
-# it; it runs both builds. The tool's tests drive the Windows tool from the
-# Linux test program.
+# it; it runs both builds.
 WINEPREFIX=$(mktemp -d)/wine
 export WINEPREFIX WINEDEBUG=-all
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# The tool's tests drive the Windows tool from the Linux test program: a few
+# hundred short runs. Debian's wineserver stops as soon as its last program
+# ends (its wrapper passes -p0), and a program that connects while it stops
+# dies with "recvmsg: Connection reset by peer"; so the server stays up for
+# these runs, and is stopped after them (the Windows suites and the installer
+# tests wait for it to end).
+cli_suite_under_wine() {  # WINE TOOL.exe
+    /usr/lib/wine/wineserver -p
+    IPBLOCKS_CLI_COMMAND="$1 $2" run_suite "$build" -L cli
+    /usr/lib/wine/wineserver -k && /usr/lib/wine/wineserver -w
+}
 run_suite build-windows-x64
-IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine64 $PWD/build-windows-x64/bin/ipblocks-cli.exe" \
-    run_suite "$build" -L cli
+cli_suite_under_wine /usr/lib/wine/wine64 "$PWD/build-windows-x64/bin/ipblocks-cli.exe"
 skipped=0
 if [[ $i386 == yes ]]; then
     run_suite build-windows-x86
-    IPBLOCKS_CLI_COMMAND="/usr/lib/wine/wine $PWD/build-windows-x86/bin/ipblocks-cli.exe" \
-        run_suite "$build" -L cli
+    cli_suite_under_wine /usr/lib/wine/wine "$PWD/build-windows-x86/bin/ipblocks-cli.exe"
     echo "== the 32-bit and 64-bit installers side by side"
     tests/windows/side-by-side.sh build-windows-x86 build-windows-x64
     passed=$((passed + 1))
