@@ -33,6 +33,7 @@ sleep 1
 # forever.
 script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" "$work/orca.log" \
     >/dev/null 2>&1 &
+orca=$!
 for _ in $(seq 100); do grep -q 'ORCA: Starting registry' "$work/orca.log" 2>/dev/null && break; sleep 0.1; done
 
 # The browser's sandbox cannot run as root; this test opts out by name.
@@ -97,12 +98,33 @@ if grep -qF "http://$host" "$work/opened" 2>/dev/null; then echo "ok   Enter on 
 step "Tab back to the field" Tab -- "IP Address: text." \
     "Nine blocks, from 192.168.1.10 alone to 192.168.1.0 to 192.168.1.255."
 step "a wrong address" ctrl+a type:192.168.1.x Return -- "'x' is not a valid integer value."
+if [ $failed -ne 0 ] && ! kill -0 $orca 2>/dev/null; then
+    echo "Orca ended early; its last lines:"
+    tr -d '\r' <"$work/orca.log" | tail -n 5
+fi
 kill %3 %2 2>/dev/null
 exit $failed
 SESSION
+
+# Orca refuses to start while another Orca of the same user runs anywhere on
+# the machine: runs of this test side by side (two checkouts' suites) take
+# turns, and a screen reader of the user's own is named, not heard as silence.
+# The lock is Orca's own program file, which every checkout shares and no
+# one can replace through /tmp; this shell alone holds it, not the session.
+exec 9</usr/bin/orca
+flock -w 90 9 || { echo "FAIL: another run of this test kept Orca for 90 s"; exit 1; }
+# The last run's Orca may still be on its way out.
+for _ in $(seq 100); do
+    others=$(pgrep -u "$(id -u)" -x orca | paste -sd ' ') || break
+    sleep 0.1
+done
+if [[ -n $others ]]; then
+    echo "FAIL: another Orca of this user is running (pid $others); Orca runs only one per user"
+    exit 1
+fi
 
 export PATH="$work/bin:$PATH"
 # shellcheck disable=SC2016 # expanded by the inner shell
 "$here/../with-xvfb.sh" -s 1280x800x24 sh -c '
     openbox >/dev/null 2>&1 &
-    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host"
+    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host" 9<&-
