@@ -26,7 +26,7 @@ cat >"$work/session.sh" <<'SESSION'
 set -u
 work=$1 program=$2 host=$3
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-sleep 1
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && break; sleep 0.1; done
 # Orca wants a terminal; `script` gives it one, and records it. A log file
 # of Orca's own is written in blocks, long after the words; on the terminal
 # it goes out line by line. Speech on, Orca would wait for a speech server
@@ -123,7 +123,11 @@ if [[ -n $others ]]; then
     exit 1
 fi
 
-export PATH="$work/bin:$PATH"
+# The accessibility bus's socket is named after the display alone, in the
+# runtime folder (the cache folder without one): a folder of this run's own,
+# or a run that had the same display number before can take it away.
+mkdir -m 700 "$work/runtime"
+export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime
 # shellcheck disable=SC2016 # expanded by the inner shell
 "$here/../with-xvfb.sh" -s 1280x800x24 sh -c '
     openbox >/dev/null 2>&1 &

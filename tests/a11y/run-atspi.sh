@@ -7,15 +7,17 @@ program=$1
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
+mkdir "$work/bin" && mkdir -m 700 "$work/runtime"
 cat >"$work/bin/xdg-open" <<OPENER
 #!/bin/sh
 echo "\$@" >>"$work/opened"
 OPENER
 chmod +x "$work/bin/xdg-open"
+# A runtime folder of its own: the accessibility bus's socket in it is named
+# after the display alone.
 export PATH="$work/bin:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-       IPBLOCKS_NO_BANNER=1 QT_QPA_PLATFORM=xcb
+       IPBLOCKS_NO_BANNER=1 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 "$here/../with-xvfb.sh" dbus-run-session -- sh -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    sleep 1
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && break; sleep 0.1; done
     exec /usr/bin/python3 "$0" "$1" "$2"' "$here/atspi-test.py" "$program" "$work/opened"
