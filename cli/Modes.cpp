@@ -21,6 +21,10 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+bool Less(std::uint32_t a, std::uint32_t b) {
+    return a < b;
+}
+
 bool Less(const IpAddress& a, const IpAddress& b) {
     if (a.v6 != b.v6) return b.v6;
     return a.high != b.high ? a.high < b.high : a.low < b.low;
@@ -529,9 +533,22 @@ std::string_view ZoneAt(std::string_view line, std::size_t end) {
     return zone.size() <= kLongestZone ? zone : std::string_view();
 }
 
-bool IsAddressByte(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
-           c == '.';
+// An IPv4-mapped address (::ffff:0:0/96) stands for an IPv4 node.
+bool IsMapped(const IpAddress& address) {
+    return address.v6 && address.high == 0 && (address.low >> 32) == 0xFFFF;
+}
+
+IpAddress MappedIpv4(const IpAddress& address) {
+    return {false, 0, address.low & 0xFFFFFFFF};
+}
+
+template <class Span, class Value>
+bool InSpans(const std::vector<Span>& spans, const Value& value) {
+    // The last span that starts at or before the value.
+    const auto after =
+        std::upper_bound(spans.begin(), spans.end(), value,
+                         [](const Value& v, const Span& span) { return Less(v, span.first); });
+    return after != spans.begin() && !Less(std::prev(after)->last, value);
 }
 
 }  // namespace
@@ -616,6 +633,27 @@ void Membership::Sort(Blocks& blocks) {
     auto& networks = blocks.networks;
     std::sort(networks.begin(), networks.end(), BlockLess);
     networks.erase(std::unique(networks.begin(), networks.end(), SameBlock), networks.end());
+    // In address order, a block that starts inside the span before it
+    // (or right after it) is merged into it.
+    for (const CidrBlock& block : networks) {
+        const IpAddress first = block.address, last = LastAddress(block);
+        if (!first.v6) {
+            const auto low = static_cast<std::uint32_t>(first.low);
+            const auto high = static_cast<std::uint32_t>(last.low);
+            auto& spans = blocks.spans4;
+            if (!spans.empty() && std::uint64_t{low} <= std::uint64_t{spans.back().last} + 1)
+                spans.back().last = std::max(spans.back().last, high);
+            else
+                spans.push_back({low, high});
+        } else {
+            auto& spans = blocks.spans6;
+            if (!spans.empty() && Touches(spans.back().last, first)) {
+                if (Less(spans.back().last, last)) spans.back().last = last;
+            } else {
+                spans.push_back({first, last});
+            }
+        }
+    }
 }
 
 const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
@@ -630,24 +668,41 @@ const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& addr
     return nullptr;
 }
 
-bool Membership::Match(std::string_view line, std::string_view candidate, const IpAddress& address,
-                       Record& record) {
+bool Membership::Inside(const Blocks& blocks, const IpAddress& address) {
+    if (!address.v6) return InSpans(blocks.spans4, static_cast<std::uint32_t>(address.low));
+    return InSpans(blocks.spans6, address);
+}
+
+bool Membership::Inside(std::string_view line, const FoundAddress& found) const {
+    const IpAddress& address = found.address;
+    if (Inside(blocks_, address)) return true;
+    if (!address.v6) return false;
+    if (!zones_.empty()) {
+        const std::string_view zone = ZoneAt(line, found.end);
+        if (const auto blocks = zone.empty() ? zones_.end() : zones_.find(zone);
+            blocks != zones_.end() && Inside(blocks->second, address))
+            return true;
+    }
+    return IsMapped(address) && Inside(blocks_, MappedIpv4(address));
+}
+
+void Membership::Describe(std::string_view line, const FoundAddress& found, Record& record) {
+    const IpAddress& address = found.address;
     const CidrBlock* block = Longest(blocks_, address);
     std::string_view zone, blockZone;
     if (address.v6) {
-        zone = ZoneAt(line,
-                      static_cast<std::size_t>(candidate.data() - line.data()) + candidate.size());
+        zone = ZoneAt(line, found.end);
         // The longest block of the zone, or one without a zone as long.
-        if (const auto found = zone.empty() ? zones_.end() : zones_.find(zone);
-            found != zones_.end()) {
-            const CidrBlock* zoned = Longest(found->second, address);
+        if (const auto blocks = zone.empty() ? zones_.end() : zones_.find(zone);
+            blocks != zones_.end()) {
+            const CidrBlock* zoned = Longest(blocks->second, address);
             if (zoned && (!block || zoned->prefixLength >= block->prefixLength)) {
                 block = zoned;
-                blockZone = found->first;
+                blockZone = blocks->first;
             }
         }
+        if (!block && IsMapped(address)) block = Longest(blocks_, MappedIpv4(address));
     }
-    if (!block) return false;
     address_.Set(address, zone);
     cells_ = {address_.cell(),
               blockZone.empty()
@@ -655,49 +710,26 @@ bool Membership::Match(std::string_view line, std::string_view candidate, const 
                   : Cell::Text({block_.data(), WriteCidr(*block, blockZone, block_.data())}, true)};
     record.outcome = Record::Outcome::Answer;
     record.fields = cells_;
-    return true;
+}
+
+bool Membership::Holds(std::string_view line) const {
+    bool inside = false;
+    ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
+        inside = Inside(line, found);
+        return inside;
+    });
+    return inside;
 }
 
 Record Membership::Make(std::string_view line) {
     Record record;
     record.input = line;
     record.outcome = Record::Outcome::Nothing;
-    const auto match = [&](std::string_view candidate) {
-        if (candidate.size() > 45 || candidate.find_first_of(".:") == std::string_view::npos)
-            return false;
-        const auto address = ParseIpAddress(candidate);
-        return address && Match(line, candidate, *address, record);
-    };
-    // Addresses anywhere in the line: each run of the bytes an address is
-    // made of, and within it each dotted run (a port or a prefix may cling
-    // to an IPv4 address: 10.0.0.1:80).
-    for (std::size_t i = 0; i < line.size();) {
-        if (!IsAddressByte(line[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < line.size() && IsAddressByte(line[end])) ++end;
-        std::string_view run = line.substr(i, end - i);
-        i = end;
-        if (match(run)) return record;
-        while (!run.empty() && run.back() == '.') run.remove_suffix(1);
-        if (match(run)) return record;
-        for (std::size_t k = 0; k < run.size();) {
-            if (!(run[k] >= '0' && run[k] <= '9')) {
-                ++k;
-                continue;
-            }
-            std::size_t stop = k;
-            while (stop < run.size() &&
-                   ((run[stop] >= '0' && run[stop] <= '9') || run[stop] == '.'))
-                ++stop;
-            std::string_view dotted = run.substr(k, stop - k);
-            while (!dotted.empty() && dotted.back() == '.') dotted.remove_suffix(1);
-            if (dotted.size() < run.size() && match(dotted)) return record;
-            k = stop;
-        }
-    }
+    ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
+        const bool inside = Inside(line, found);
+        if (inside) Describe(line, found, record);
+        return inside;
+    });
     return record;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AddressScan.h"
 #include "BlockTable.h"
 #include "Cidr.h"
 #include "Record.h"
@@ -180,31 +181,47 @@ void Aggregator::Finish(Write&& write) {
     }
 }
 
-// --in LIST: which lines hold an address inside one of the blocks. An IPv6
-// address in a line is read with the zone id that follows it ("%eth0").
+// --in LIST: which lines hold an address inside one of the blocks, the
+// addresses found as AddressScan.h says. An IPv6 address in a line is read
+// with the zone id that follows it ("%eth0"); an IPv4-mapped one
+// (::ffff:10.0.0.1, RFC 4291) is also the IPv4 address it maps.
 class Membership {
 public:
     // The blocks of LIST: separated by commas, or "@FILE", one a line; false
     // with the reason in `message` when one is no block or FILE cannot be read.
     bool Load(std::string_view list, std::string& message);
     [[nodiscard]] static const Layout& layout();
+    // Whether the line holds an address inside a block: all a filter needs.
+    [[nodiscard]] bool Holds(std::string_view line) const;
     // The line's record: "matched" with the address and the longest block
-    // that holds it, or "unmatched" (Record::Outcome::Nothing).
+    // that holds it, or "unmatched" (Record::Outcome::Nothing). It matches
+    // where Holds() is true.
     [[nodiscard]] Record Make(std::string_view line);
 
 private:
-    // Networks, sorted, and the prefix lengths among them.
+    struct Span4 {
+        std::uint32_t first, last;
+    };
+    struct Span6 {
+        IpAddress first, last;
+    };
+    // Networks, sorted, and the prefix lengths among them, for the longest
+    // block; and the addresses they hold as disjoint spans in order, for
+    // whether any holds an address.
     struct Blocks {
         std::vector<CidrBlock> networks;
         std::array<bool, 129> lengths4{}, lengths6{};
+        std::vector<Span4> spans4;
+        std::vector<Span6> spans6;
     };
     [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
+    [[nodiscard]] static bool Inside(const Blocks& blocks, const IpAddress& address);
     bool Add(std::string_view text, std::string& message);
     static void Sort(Blocks& blocks);
-    // Whether `address`, read from `candidate` in `line`, is in a block; if
-    // so, the record says which.
-    bool Match(std::string_view line, std::string_view candidate, const IpAddress& address,
-               Record& record);
+    // Whether `found` in `line` is inside a block, with its zone.
+    [[nodiscard]] bool Inside(std::string_view line, const FoundAddress& found) const;
+    // The record of `found`, which is inside a block.
+    void Describe(std::string_view line, const FoundAddress& found, Record& record);
 
     // A block without a zone id names no link: it holds an address in any
     // zone. One with a zone holds only the addresses in that zone (RFC 4007).

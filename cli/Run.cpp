@@ -157,13 +157,13 @@ private:
     }
 
     void ProcessIn(std::string_view text) {
-        const Record record = membership_.Make(text);
-        const bool matched = record.outcome == Record::Outcome::Answer;
-        matched_ = matched_ || matched;
         if (options_.format != Format::Table) {
+            const Record record = membership_.Make(text);
+            matched_ = matched_ || record.outcome == Record::Outcome::Answer;
             writer_.Write(Membership::layout(), record);
-        } else if (matched) {
+        } else if (membership_.Holds(text)) {
             // A filter: the line as it came, as grep prints it.
+            matched_ = true;
             out_.Append(text);
             out_.Append('\n');
         }

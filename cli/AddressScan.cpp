@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "AddressScan.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace ipblocks::cli {
+
+using namespace scan;
+
+namespace {
+
+bool IsHex(char c) {
+    return (ClassOf(c) & (kDigit | kHexLetter)) != 0;
+}
+
+unsigned HexValue(char c) {
+    if (c <= '9') return static_cast<unsigned>(c - '0');
+    return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// Where an address may end: not glued to a word.
+bool MayEnd(std::string_view line, std::size_t end) {
+    return end >= line.size() || !IsWordByte(line[end]);
+}
+
+// A dotted IPv4 address at `i`, as inet_pton reads one (four decimal fields
+// of at most 255, no leading zeros): its end, or 0.
+std::size_t Read4(std::string_view line, std::size_t i, std::uint32_t& value) {
+    const std::size_t size = line.size();
+    std::uint32_t read = 0;
+    for (int field = 0; field < 4; ++field) {
+        if (field > 0) {
+            if (i >= size || line[i] != '.') return 0;
+            ++i;
+        }
+        if (i >= size || !(ClassOf(line[i]) & kDigit)) return 0;
+        unsigned number = static_cast<unsigned>(line[i++] - '0');
+        for (int more = 0; number != 0 && more < 2 && i < size && (ClassOf(line[i]) & kDigit);
+             ++more)
+            number = number * 10 + static_cast<unsigned>(line[i++] - '0');
+        if (number > 255) return 0;
+        read = read << 8 | number;
+    }
+    if (!MayEnd(line, i)) return 0;
+    value = read;
+    return i;
+}
+
+// The longest IPv6 address at `i`, as inet_pton reads one (at most eight
+// groups of one to four hex digits, one "::" for one group or more, the
+// last two groups perhaps as an IPv4 address) that may end where it does:
+// its end, or 0. The text is read once; every end it passes where the
+// groups so far make an address is one, and the last is the longest.
+std::size_t Read6(std::string_view line, std::size_t i, IpAddress& address) {
+    const std::size_t size = line.size();
+    std::array<std::uint16_t, 8> groups{};
+    int count = 0;
+    int gap = -1;  // the groups before "::", if there is one
+    std::size_t best = 0;
+    int bestCount = 0, bestGap = -1;
+    const auto keep = [&](std::size_t end) {
+        if (!MayEnd(line, end)) return;
+        best = end;
+        bestCount = count;
+        bestGap = gap;
+    };
+    if (line[i] == ':') {
+        if (i + 1 >= size || line[i + 1] != ':') return 0;
+        gap = 0;
+        i += 2;
+        keep(i);
+    }
+    for (;;) {
+        const std::size_t groupStart = i;
+        unsigned value = 0;
+        while (i < size && i - groupStart < 4 && IsHex(line[i]))
+            value = value * 16 + HexValue(line[i++]);
+        if (i == groupStart) break;
+        if (i < size && line[i] == '.' && (gap < 0 ? count == 6 : count <= 5)) {
+            std::uint32_t v4 = 0;
+            if (const std::size_t end = Read4(line, groupStart, v4); end != 0) {
+                groups[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4 >> 16);
+                groups[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4);
+                keep(end);
+                break;
+            }
+        }
+        if ((i < size && IsHex(line[i])) || count == 8) break;  // a fifth digit, a ninth group
+        groups[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(value);
+        if (gap < 0 ? count == 8 : count <= 7) keep(i);
+        if (i >= size || line[i] != ':') break;
+        if (i + 1 < size && line[i + 1] == ':') {
+            if (gap >= 0 || count == 8) break;
+            gap = count;
+            i += 2;
+            keep(i);
+            continue;
+        }
+        ++i;
+    }
+    if (best == 0) return 0;
+    // The groups after "::" go to the end; the ones it stands for are zeros.
+    std::array<std::uint16_t, 8> full{};
+    const auto before = static_cast<std::size_t>(bestGap < 0 ? bestCount : bestGap);
+    const auto after = static_cast<std::size_t>(bestCount) - before;
+    std::copy_n(groups.begin(), before, full.begin());
+    std::copy_n(groups.begin() + static_cast<std::ptrdiff_t>(before), after,
+                full.end() - static_cast<std::ptrdiff_t>(after));
+    address = {true, 0, 0};
+    for (std::size_t k = 0; k < 4; ++k) {
+        address.high = address.high << 16 | full[k];
+        address.low = address.low << 16 | full[k + 4];
+    }
+    return best;
+}
+
+}  // namespace
+
+std::size_t FastReader::FindSeparator(std::string_view line, std::size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each byte of a word that is '.' or ':' gets its high bit; the
+        // lowest such byte is exact (a borrow only misleads the bytes above
+        // it), and it is the first in the line.
+        constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+        for (; from + 8 <= line.size(); from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + from, 8);
+            const std::uint64_t dots = word ^ (kOnes * '.'), colons = word ^ (kOnes * ':');
+            const std::uint64_t marked =
+                (((dots - kOnes) & ~dots) | ((colons - kOnes) & ~colons)) & kHighs;
+            if (marked != 0) return from + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+        }
+    }
+    return PlainReader::FindSeparator(line, from);
+}
+
+bool FastReader::MayHold(std::string_view run) {
+    int dots = 0, colons = 0;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i] == '.') {
+            ++dots;
+        } else if (run[i] == ':') {
+            if (i > 0 && run[i - 1] == ':') return true;
+            ++colons;
+        }
+    }
+    return dots >= 3 || colons >= 7;
+}
+
+std::size_t FastReader::Read(std::string_view line, std::size_t start, IpAddress& address) {
+    const unsigned char first = ClassOf(line[start]);
+    if (first & kDigit) {
+        std::uint32_t value = 0;
+        if (const std::size_t end = Read4(line, start, value); end != 0) {
+            address = {false, 0, value};
+            return end;
+        }
+    }
+    if (!(first & (kDigit | kHexLetter)) && line[start] != ':') return 0;
+    return Read6(line, start, address);
+}
+
+std::size_t PlainReader::Read(std::string_view line, std::size_t start, IpAddress& address) {
+    std::size_t runEnd = start;
+    while (runEnd < line.size() && IsAddressByte(line[runEnd])) ++runEnd;
+    // No address is longer than 45 bytes ("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255").
+    for (std::size_t end = std::min(runEnd, start + 45); end > start; --end) {
+        if (!MayEnd(line, end)) continue;
+        if (const auto parsed = ParseIpAddress(line.substr(start, end - start))) {
+            address = *parsed;
+            return end;
+        }
+    }
+    return 0;
+}
+
+}  // namespace ipblocks::cli
