@@ -686,7 +686,7 @@ bool Membership::Inside(std::string_view line, const FoundAddress& found) const 
     return IsMapped(address) && Inside(blocks_, MappedIpv4(address));
 }
 
-void Membership::Describe(std::string_view line, const FoundAddress& found, Record& record) {
+bool Membership::Describe(std::string_view line, const FoundAddress& found, Record& record) {
     const IpAddress& address = found.address;
     const CidrBlock* block = Longest(blocks_, address);
     std::string_view zone, blockZone;
@@ -703,6 +703,7 @@ void Membership::Describe(std::string_view line, const FoundAddress& found, Reco
         }
         if (!block && IsMapped(address)) block = Longest(blocks_, MappedIpv4(address));
     }
+    if (!block) return false;  // never, for an address inside: its blocks hold it
     address_.Set(address, zone);
     cells_ = {address_.cell(),
               blockZone.empty()
@@ -710,6 +711,7 @@ void Membership::Describe(std::string_view line, const FoundAddress& found, Reco
                   : Cell::Text({block_.data(), WriteCidr(*block, blockZone, block_.data())}, true)};
     record.outcome = Record::Outcome::Answer;
     record.fields = cells_;
+    return true;
 }
 
 bool Membership::Holds(std::string_view line) const {
@@ -726,9 +728,7 @@ Record Membership::Make(std::string_view line) {
     record.input = line;
     record.outcome = Record::Outcome::Nothing;
     ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
-        const bool inside = Inside(line, found);
-        if (inside) Describe(line, found, record);
-        return inside;
+        return Inside(line, found) && Describe(line, found, record);
     });
     return record;
 }

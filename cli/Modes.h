@@ -221,7 +221,7 @@ private:
     // Whether `found` in `line` is inside a block, with its zone.
     [[nodiscard]] bool Inside(std::string_view line, const FoundAddress& found) const;
     // The record of `found`, which is inside a block.
-    void Describe(std::string_view line, const FoundAddress& found, Record& record);
+    bool Describe(std::string_view line, const FoundAddress& found, Record& record);
 
     // A block without a zone id names no link: it holds an address in any
     // zone. One with a zone holds only the addresses in that zone (RFC 4007).
