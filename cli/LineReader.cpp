@@ -12,15 +12,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-std::string_view WithoutCarriageReturn(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 }  // namespace
 
-LineReader::LineReader(int fd, Output* flushBeforeWait)
-    : fd_(fd), flushBeforeWait_(flushBeforeWait) {}
+LineReader::LineReader(int fd, Output* flushBeforeWait, bool keepCarriageReturn)
+    : fd_(fd), flushBeforeWait_(flushBeforeWait), keepCarriageReturn_(keepCarriageReturn) {}
+
+std::string_view LineReader::WithoutCarriageReturn(std::string_view line) const {
+    if (!keepCarriageReturn_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
 
 bool LineReader::Fill() {
     if (error_ != 0 || (flushBeforeWait_ != nullptr && !flushBeforeWait_->Flush())) return false;

@@ -10,14 +10,15 @@
 namespace ipblocks::cli {
 
 // Reads lines from a file descriptor in large blocks. A line is the text before
-// "\n", without a "\r" just before it; a last line without "\n" counts too.
+// "\n", without a "\r" just before it unless the reader keeps it (a filter
+// that prints its lines as they came); a last line without "\n" counts too.
 // Memory stays at one block plus the longest line, however many lines come.
 class LineReader {
 public:
     // `flushBeforeWait`, if any, is flushed before each read from the
     // descriptor, so that what is meant for an interactive reader is not held
     // back while we wait.
-    LineReader(int fd, Output* flushBeforeWait);
+    LineReader(int fd, Output* flushBeforeWait, bool keepCarriageReturn = false);
 
     // The next line, valid until the following call; false at the end of
     // input, when reading fails (see error()) or when flushing has failed.
@@ -28,9 +29,11 @@ public:
 
 private:
     bool Fill();
+    [[nodiscard]] std::string_view WithoutCarriageReturn(std::string_view line) const;
 
     int fd_;
     Output* flushBeforeWait_;
+    bool keepCarriageReturn_;
     // Made at the first read, and not cleared: a run on arguments alone
     // then never touches its pages.
     std::unique_ptr<char[]> block_;

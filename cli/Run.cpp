@@ -267,7 +267,8 @@ int Run(int argc, const char* const* argv) {
     }
     const auto texts = JoinedTexts(options);
     std::size_t lineNumber = 0;
-    LineReader reader(STDIN_FILENO, &out);
+    // --in prints a line byte for byte, the CR of a CRLF line too.
+    LineReader reader(STDIN_FILENO, &out, options.mode == Mode::In);
     const auto failed = [&] { return out.failed() || err.failed() || reader.error() != 0; };
     const auto readStandardInput = [&] {
         std::string_view line;

@@ -820,6 +820,65 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
                         R"({"input":"d 11.0.0.1","outcome":"unmatched"})"
                         "\n");
 
+    // Each form a log writes an address in, and the edges of reading one:
+    // the line, LIST, and the address and block --json reports ("" for a
+    // line that does not match, which the filter then does not print).
+    const std::string zone64(64, 'z');
+    struct Form {
+        std::string line, list, address, block;
+    };
+    const Form forms[] = {
+        {"10.0.0.1:80 accepted", "10.0.0.0/8", "10.0.0.1", "10.0.0.0/8"},
+        {"GET / from [2001:db8::5]:443", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"client_ip:2001:db8::2 user:bob", "2001:db8::/32", "2001:db8::2", "2001:db8::/32"},
+        {"IP:2001:db8::3", "2001:db8::/32", "2001:db8::3", "2001:db8::/32"},
+        {"addr:fe80::1 up", "fe80::/10", "fe80::1", "fe80::/10"},
+        {"relay=[IPv6:2001:db8::5], mailer", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"2001:db8::5: connection reset", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"refused 2001:db8::6.", "2001:db8::/32", "2001:db8::6", "2001:db8::/32"},
+        {"refused 10.0.0.7.", "10.0.0.0/8", "10.0.0.7", "10.0.0.0/8"},
+        {"UP 2001:DB8::A", "2001:db8::/32", "2001:db8::a", "2001:db8::/32"},
+        // IPv4-mapped: the IPv6 address, and the IPv4 one it stands for.
+        {"from ::ffff:10.0.0.1:8080", "10.0.0.0/8", "::ffff:10.0.0.1", "10.0.0.0/8"},
+        {"from ::ffff:10.0.0.1", "::ffff:0:0/96", "::ffff:10.0.0.1", "::ffff:0.0.0.0/96"},
+        // 40 and 45 bytes, before a port and a full stop.
+        {"x 2001:0db8:0000:0000:0000:0000:10.10.10.1:443", "2001:db8::/32", "2001:db8::a0a:a01",
+         "2001:db8::/32"},
+        {"x 2001:0db8:0000:0000:0000:ffff:192.168.100.200.", "2001:db8::/32",
+         "2001:db8::ffff:c0a8:64c8", "2001:db8::/32"},
+        // Every address of a family, and none of the other.
+        {"any 192.0.2.1 line", "0.0.0.0/0", "192.0.2.1", "0.0.0.0/0"},
+        {"only 2001:db8::1 here", "0.0.0.0/0", "", ""},
+        {"only 2001:db8::1 here", "::/0", "2001:db8::1", "::/0"},
+        {"only 192.0.2.1 here", "::/0", "", ""},
+        {"listening on :: port 22", "::/0", "::", "::/0"},
+        // A zone id of 64 bytes is one; of 65 it is none, and the address
+        // is read without it.
+        {"fe80::1%" + zone64 + " up", "fe80::%" + zone64 + "/64", "fe80::1%" + zone64,
+         "fe80::%" + zone64 + "/64"},
+        {"fe80::1%" + zone64 + "z up", "fe80::%" + zone64 + "/64", "", ""},
+        {"fe80::1%" + zone64 + "z up", "fe80::/10", "fe80::1", "fe80::/10"},
+        // Every address of a line counts; one glued to a word, or to more
+        // digits, is none.
+        {"SRC=10.0.0.1 DST=192.0.2.1", "192.0.2.0/24", "192.0.2.1", "192.0.2.0/24"},
+        {"v10.0.0.1 10.0.0.2abc 10.0.0.256 10.0.0.3_", "10.0.0.0/8", "", ""},
+    };
+    for (const Form& form : forms) {
+        const Result filtered = RunCli({"--in", form.list}, form.line + "\n");
+        EXPECT_EQ(filtered.out, form.address.empty() ? "" : form.line + "\n") << form.line;
+        EXPECT_EQ(filtered.status, form.address.empty() ? 1 : 0) << form.line;
+        const std::string matched = form.address.empty()
+                                        ? R"("outcome":"unmatched"})"
+                                        : R"("outcome":"matched","address":")" + form.address +
+                                              R"(","block":")" + form.block + R"("})";
+        EXPECT_EQ(RunCli({"--in", form.list, "--json"}, form.line + "\n").out,
+                  R"({"input":")" + form.line + R"(",)" + matched + "\n")
+            << form.line;
+    }
+    // A line is printed byte for byte: the CR of a CRLF line too.
+    const Result crlf = RunCli({"--in", "10.0.0.0/8"}, "a 10.0.0.1\r\nb 11.0.0.1\r\nc 10.0.0.2\n");
+    EXPECT_EQ(crlf.out, "a 10.0.0.1\r\nc 10.0.0.2\n");
+
     const Result none = RunCli({"--in", "172.16.0.0/12"}, log);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
