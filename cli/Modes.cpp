@@ -718,7 +718,7 @@ bool Membership::Holds(std::string_view line) const {
     bool inside = false;
     ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
         inside = Inside(line, found);
-        return inside;
+        return inside || firstOnly_;
     });
     return inside;
 }
@@ -728,7 +728,7 @@ Record Membership::Make(std::string_view line) {
     record.input = line;
     record.outcome = Record::Outcome::Nothing;
     ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
-        return Inside(line, found) && Describe(line, found, record);
+        return (Inside(line, found) && Describe(line, found, record)) || firstOnly_;
     });
     return record;
 }

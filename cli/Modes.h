@@ -190,6 +190,9 @@ public:
     // The blocks of LIST: separated by commas, or "@FILE", one a line; false
     // with the reason in `message` when one is no block or FILE cannot be read.
     bool Load(std::string_view list, std::string& message);
+    // Whether only the first address of a line counts (a log whose first
+    // field is the client), not each one.
+    void SetFirstOnly(bool firstOnly) { firstOnly_ = firstOnly; }
     [[nodiscard]] static const Layout& layout();
     // Whether the line holds an address inside a block: all a filter needs.
     [[nodiscard]] bool Holds(std::string_view line) const;
@@ -227,6 +230,7 @@ private:
     // zone. One with a zone holds only the addresses in that zone (RFC 4007).
     Blocks blocks_;
     std::map<std::string, Blocks, std::less<>> zones_;
+    bool firstOnly_ = false;
     std::array<Cell, 2> cells_{};
     AddressText address_;
     std::array<char, kLongestZonedCidr> block_{};

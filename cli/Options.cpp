@@ -86,6 +86,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                     options.splitLength = length;
                 }
             }
+        } else if (arg == "--first") {
+            options.firstOnly = true;
         } else if (arg == "--cidr") {
             options.cidr = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -100,6 +102,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
         return UsageError{"--cidr adds columns to the rows; " + std::string(NameOf(options.mode)) +
                           " prints CIDR text anyway"};
     }
+    if (options.firstOnly && options.mode != Mode::In)
+        return UsageError{"--first says which address of a line --in reads; use it with --in"};
     return options;
 }
 

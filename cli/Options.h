@@ -21,6 +21,7 @@ struct Options {
     bool cidr = false;        // the rows' prefix length and CIDR text as columns
     int splitLength = 0;      // --split N
     std::string_view inList;  // --in LIST
+    bool firstOnly = false;   // --first: only a line's first address counts for --in
     bool help = false;
     bool version = false;
     std::vector<std::string_view> texts;  // "-" or none: standard input

@@ -48,7 +48,11 @@ constexpr std::string_view kHelp =
     "  --split N   each TEXT is a block: its subnets of prefix length N, in order\n"
     "              (at most 1048576 of them)\n"
     "  --in LIST   print each TEXT (a log line, say) that holds an address inside\n"
-    "              one of LIST's blocks: comma-separated, or @FILE, one a line\n"
+    "              one of LIST's blocks: comma-separated, or @FILE, one a line;\n"
+    "              every address in the line counts (IPv4 or IPv6, bracketed,\n"
+    "              with a port or zone id, after a word and ':')\n"
+    "  --first     with --in, only the first address of each line counts (a log\n"
+    "              whose first field is the client)\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -81,6 +85,7 @@ public:
 
     // False, with the reason, when the mode cannot start (--in's LIST).
     bool Prepare(std::string& message) {
+        membership_.SetFirstOnly(options_.firstOnly);
         return options_.mode != Mode::In || membership_.Load(options_.inList, message);
     }
 

@@ -875,6 +875,22 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
                   R"({"input":")" + form.line + R"(",)" + matched + "\n")
             << form.line;
     }
+    // Every address of a line counts, or with --first only the first (a log
+    // whose first field is the client).
+    const std::string clients =
+        "10.0.0.1 - GET /?next=192.0.2.1\n192.0.2.9 - GET /?next=10.0.0.2\nno address\n";
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8"}, clients).out,
+              "10.0.0.1 - GET /?next=192.0.2.1\n192.0.2.9 - GET /?next=10.0.0.2\n");
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--first"}, clients).out,
+              "10.0.0.1 - GET /?next=192.0.2.1\n");
+    const Result first = RunCli({"--first", "--in=192.0.2.0/24", "--tsv"}, clients);
+    EXPECT_EQ(first.out, "192.0.2.9 - GET /?next=10.0.0.2\t192.0.2.9\t192.0.2.0/24\n");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--first"}, "192.0.2.9 10.0.0.1\n").status, 1);
+    const Result alone = RunCli({"--first", "10.0.0.1"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--first"), std::string::npos) << alone.err;
+
     // A line is printed byte for byte: the CR of a CRLF line too.
     const Result crlf = RunCli({"--in", "10.0.0.0/8"}, "a 10.0.0.1\r\nb 11.0.0.1\r\nc 10.0.0.2\n");
     EXPECT_EQ(crlf.out, "a 10.0.0.1\r\nc 10.0.0.2\n");
