@@ -118,9 +118,8 @@ std::size_t Read6(std::string_view line, std::size_t i, IpAddress& address) {
     return best;
 }
 
-}  // namespace
-
-std::size_t FastReader::FindSeparator(std::string_view line, std::size_t from) {
+// The first ':' or '.' at or after `from`, or the line's size.
+std::size_t FindSeparator(std::string_view line, std::size_t from) {
     if constexpr (std::endian::native == std::endian::little) {
         // Each byte of a word that is '.' or ':' gets its high bit; the
         // lowest such byte is exact (a borrow only misleads the bytes above
@@ -135,20 +134,55 @@ std::size_t FastReader::FindSeparator(std::string_view line, std::size_t from) {
             if (marked != 0) return from + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
         }
     }
-    return PlainReader::FindSeparator(line, from);
+    while (from < line.size() && !(ClassOf(line[from]) & kSeparator)) ++from;
+    return from;
 }
 
-bool FastReader::MayHold(std::string_view run) {
-    int dots = 0, colons = 0;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        if (run[i] == '.') {
-            ++dots;
-        } else if (run[i] == ':') {
-            if (i > 0 && run[i - 1] == ':') return true;
-            ++colons;
+}  // namespace
+
+bool FastReader::NextRun(std::string_view line, std::size_t from, AddressRun& run) {
+    const std::size_t size = line.size();
+    for (;;) {
+        const std::size_t separator = FindSeparator(line, from);
+        if (separator >= size) return false;
+        // The bytes before the first separator are hex digits.
+        std::size_t begin = separator, end = separator;
+        while (begin > from && IsAddressByte(line[begin - 1])) --begin;
+        // An IPv4 address has three '.', an IPv6 one "::" or seven ':'.
+        int dots = 0, colons = 0;
+        bool gap = false;
+        for (char previous = 0; end < size && IsAddressByte(line[end]); previous = line[end++]) {
+            if (line[end] == '.') {
+                ++dots;
+            } else if (line[end] == ':') {
+                gap = gap || previous == ':';
+                ++colons;
+            }
+        }
+        if (dots >= 3 || colons >= 7 || gap) {
+            run = {begin, end};
+            return true;
+        }
+        from = end;
+    }
+}
+
+bool PlainReader::NextRun(std::string_view line, std::size_t from, AddressRun& run) {
+    for (std::size_t i = from; i < line.size();) {
+        if (!IsAddressByte(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        bool separator = false;
+        for (; i < line.size() && IsAddressByte(line[i]); ++i)
+            separator = separator || (ClassOf(line[i]) & kSeparator);
+        if (separator) {
+            run = {begin, i};
+            return true;
         }
     }
-    return dots >= 3 || colons >= 7;
+    return false;
 }
 
 std::size_t FastReader::Read(std::string_view line, std::size_t start, IpAddress& address) {

@@ -56,27 +56,27 @@ inline bool IsWordByte(char c) {
 
 }  // namespace scan
 
-// How a scan reads a line: where its next ':' or '.' is (every address has
-// one), whether a run of address bytes may hold an address at all, and the
-// longest address that starts at `start` and ends where the rule lets it
-// (its end, with the address in `address`, or 0 for none). The two readers
-// give the same answers. FastReader is the one the tool runs: it looks for
-// separators eight bytes at a time, passes over runs too short of them
-// ("10:21:07", "HTTP/1.1") and reads addresses by hand. PlainReader, a byte
-// at a time and inet_pton on each text the rule allows, is the reference a
-// test holds the first to.
+// A run of address bytes in a line: [begin, end).
+struct AddressRun {
+    std::size_t begin, end;
+};
+
+// How a scan reads a line: the next run of address bytes that may hold an
+// address (at or after `from`, which is the line's start or a run's end;
+// false when there is none), and the longest address that starts at `start`
+// and ends where the rule lets it (its end, with the address in `address`,
+// or 0 for none). The two readers give the same answers. FastReader is the
+// one the tool runs: it looks for a ':' or '.' (every address has one)
+// eight bytes at a time, passes over runs too short of them ("10:21:07",
+// "HTTP/1.1") and reads addresses by hand. PlainReader, each run with a
+// separator a byte at a time and inet_pton on each text the rule allows,
+// is the reference a test holds the first to.
 struct FastReader {
-    static std::size_t FindSeparator(std::string_view line, std::size_t from);
-    // An IPv4 address has three '.', an IPv6 one "::" or seven ':'.
-    static bool MayHold(std::string_view run);
+    static bool NextRun(std::string_view line, std::size_t from, AddressRun& run);
     static std::size_t Read(std::string_view line, std::size_t start, IpAddress& address);
 };
 struct PlainReader {
-    static std::size_t FindSeparator(std::string_view line, std::size_t from) {
-        while (from < line.size() && !(scan::ClassOf(line[from]) & scan::kSeparator)) ++from;
-        return from;
-    }
-    static bool MayHold(std::string_view) { return true; }
+    static bool NextRun(std::string_view line, std::size_t from, AddressRun& run);
     static std::size_t Read(std::string_view line, std::size_t start, IpAddress& address);
 };
 
@@ -85,22 +85,13 @@ struct PlainReader {
 template <class Reader, class Found>
 bool ScanAddresses(std::string_view line, Found&& found) {
     using namespace scan;
-    const std::size_t size = line.size();
-    for (std::size_t from = 0;;) {
-        // The run of address bytes around the next separator: it starts
-        // after the runs already read.
-        const std::size_t separator = Reader::FindSeparator(line, from);
-        if (separator >= size) return false;
-        std::size_t runStart = separator, runEnd = separator + 1;
-        while (runStart > from && IsAddressByte(line[runStart - 1])) --runStart;
-        while (runEnd < size && IsAddressByte(line[runEnd])) ++runEnd;
-        from = runEnd;
-        if (!Reader::MayHold(line.substr(runStart, runEnd - runStart))) continue;
+    AddressRun run{};
+    for (std::size_t from = 0; Reader::NextRun(line, from, run); from = run.end) {
         // The starts the rule allows: the run's, unless it is glued to a
         // word, then each byte after a separator.
-        std::size_t start = runStart;
-        bool allowed = runStart == 0 || !(ClassOf(line[runStart - 1]) & kWordOnly);
-        while (start < runEnd) {
+        std::size_t start = run.begin;
+        bool allowed = run.begin == 0 || !(ClassOf(line[run.begin - 1]) & kWordOnly);
+        while (start < run.end) {
             if (allowed) {
                 IpAddress address;
                 if (const std::size_t end = Reader::Read(line, start, address); end != 0) {
@@ -108,11 +99,12 @@ bool ScanAddresses(std::string_view line, Found&& found) {
                     start = end;
                 }
             }
-            while (start < runEnd && !(ClassOf(line[start]) & kSeparator)) ++start;
+            while (start < run.end && !(ClassOf(line[start]) & kSeparator)) ++start;
             ++start;
             allowed = true;
         }
     }
+    return false;
 }
 
 }  // namespace ipblocks::cli
