@@ -21,10 +21,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool Less(std::uint32_t a, std::uint32_t b) {
-    return a < b;
-}
-
 bool Less(const IpAddress& a, const IpAddress& b) {
     if (a.v6 != b.v6) return b.v6;
     return a.high != b.high ? a.high < b.high : a.low < b.low;
@@ -542,13 +538,26 @@ IpAddress MappedIpv4(const IpAddress& address) {
     return {false, 0, address.low & 0xFFFFFFFF};
 }
 
-template <class Span, class Value>
-bool InSpans(const std::vector<Span>& spans, const Value& value) {
-    // The last span that starts at or before the value.
-    const auto after =
-        std::upper_bound(spans.begin(), spans.end(), value,
-                         [](const Value& v, const Span& span) { return Less(v, span.first); });
-    return after != spans.begin() && !Less(std::prev(after)->last, value);
+// a <= b, without a branch.
+bool AtOrBelow(std::uint32_t a, std::uint32_t b) {
+    return a <= b;
+}
+
+template <class U128>
+bool AtOrBelow(const U128& a, const U128& b) {
+    return (a.high < b.high) | ((a.high == b.high) & (a.low <= b.low));
+}
+
+// The number after `n`: false when it wraps round to 0.
+bool Next(std::uint32_t n, std::uint32_t& next) {
+    next = n + 1;
+    return next != 0;
+}
+
+template <class U128>
+bool Next(const U128& n, U128& next) {
+    next = {n.low == ~std::uint64_t{0} ? n.high + 1 : n.high, n.low + 1};
+    return next.high != 0 || next.low != 0;
 }
 
 }  // namespace
@@ -633,27 +642,46 @@ void Membership::Sort(Blocks& blocks) {
     auto& networks = blocks.networks;
     std::sort(networks.begin(), networks.end(), BlockLess);
     networks.erase(std::unique(networks.begin(), networks.end(), SameBlock), networks.end());
-    // In address order, a block that starts inside the span before it
-    // (or right after it) is merged into it.
     for (const CidrBlock& block : networks) {
         const IpAddress first = block.address, last = LastAddress(block);
         if (!first.v6) {
-            const auto low = static_cast<std::uint32_t>(first.low);
-            const auto high = static_cast<std::uint32_t>(last.low);
-            auto& spans = blocks.spans4;
-            if (!spans.empty() && std::uint64_t{low} <= std::uint64_t{spans.back().last} + 1)
-                spans.back().last = std::max(spans.back().last, high);
-            else
-                spans.push_back({low, high});
+            AddSpan(blocks.spans4, static_cast<std::uint32_t>(first.low),
+                    static_cast<std::uint32_t>(last.low));
         } else {
-            auto& spans = blocks.spans6;
-            if (!spans.empty() && Touches(spans.back().last, first)) {
-                if (Less(spans.back().last, last)) spans.back().last = last;
-            } else {
-                spans.push_back({first, last});
-            }
+            AddSpan(blocks.spans6, U128{first.high, first.low}, U128{last.high, last.low});
         }
     }
+}
+
+// In address order, a span that starts inside the one before it, or right
+// after it, is merged into it.
+template <class Number>
+void Membership::AddSpan(Spans<Number>& spans, const Number& start, const Number& end) {
+    Number after{};
+    if (!spans.starts.empty() && (AtOrBelow(start, spans.ends.back()) ||
+                                  (Next(spans.ends.back(), after) && AtOrBelow(start, after)))) {
+        if (!AtOrBelow(end, spans.ends.back())) spans.ends.back() = end;
+        return;
+    }
+    spans.starts.push_back(start);
+    spans.ends.push_back(end);
+}
+
+// Whether a span holds `number`. The search for the last span that starts
+// at or before it has no branch but its loop's: with a long LIST its steps
+// cost cache lines, not mispredicted jumps.
+template <class Number>
+bool Membership::InSpans(const Spans<Number>& spans, const Number& number) {
+    const auto& starts = spans.starts;
+    if (starts.empty() || !AtOrBelow(starts[0], number)) return false;
+    // starts[base] <= number, and the last such start is in [base, base + n).
+    std::size_t base = 0;
+    for (std::size_t n = starts.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = AtOrBelow(starts[base + half], number) ? base + half : base;
+        n -= half;
+    }
+    return AtOrBelow(number, spans.ends[base]);
 }
 
 const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
@@ -670,7 +698,7 @@ const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& addr
 
 bool Membership::Inside(const Blocks& blocks, const IpAddress& address) {
     if (!address.v6) return InSpans(blocks.spans4, static_cast<std::uint32_t>(address.low));
-    return InSpans(blocks.spans6, address);
+    return InSpans(blocks.spans6, U128{address.high, address.low});
 }
 
 bool Membership::Inside(std::string_view line, const FoundAddress& found) const {

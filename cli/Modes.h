@@ -202,21 +202,29 @@ public:
     [[nodiscard]] Record Make(std::string_view line);
 
 private:
-    struct Span4 {
-        std::uint32_t first, last;
+    // An IPv6 address as a number.
+    struct U128 {
+        std::uint64_t high, low;
     };
-    struct Span6 {
-        IpAddress first, last;
+    // Disjoint spans of addresses in order; their starts apart, to be
+    // searched on their own.
+    template <class Number>
+    struct Spans {
+        std::vector<Number> starts, ends;
     };
     // Networks, sorted, and the prefix lengths among them, for the longest
-    // block; and the addresses they hold as disjoint spans in order, for
-    // whether any holds an address.
+    // block; and the addresses they hold as spans, for whether any holds an
+    // address.
     struct Blocks {
         std::vector<CidrBlock> networks;
         std::array<bool, 129> lengths4{}, lengths6{};
-        std::vector<Span4> spans4;
-        std::vector<Span6> spans6;
+        Spans<std::uint32_t> spans4;
+        Spans<U128> spans6;
     };
+    template <class Number>
+    static void AddSpan(Spans<Number>& spans, const Number& start, const Number& end);
+    template <class Number>
+    [[nodiscard]] static bool InSpans(const Spans<Number>& spans, const Number& number);
     [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
     [[nodiscard]] static bool Inside(const Blocks& blocks, const IpAddress& address);
     bool Add(std::string_view text, std::string& message);
