@@ -894,6 +894,8 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
     // A line is printed byte for byte: the CR of a CRLF line too.
     const Result crlf = RunCli({"--in", "10.0.0.0/8"}, "a 10.0.0.1\r\nb 11.0.0.1\r\nc 10.0.0.2\n");
     EXPECT_EQ(crlf.out, "a 10.0.0.1\r\nc 10.0.0.2\n");
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--tsv"}, "a 10.0.0.1\r\n").out,
+              "a 10.0.0.1\\r\t10.0.0.1\t10.0.0.0/8\n");
 
     const Result none = RunCli({"--in", "172.16.0.0/12"}, log);
     EXPECT_EQ(none.status, 1);
