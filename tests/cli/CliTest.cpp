@@ -953,6 +953,12 @@ TEST(Cli, InReadsTheFilesAfterList) {
     EXPECT_TRUE(StartsWith(directory.err, "ipblocks-cli: " + testing::TempDir() + ": "))
         << directory.err;
     EXPECT_EQ(directory.err.substr(directory.err.size() - 2), ".\n");
+
+    // Standard input too is named when it fails, and the rest is read.
+    const Result input = RunCli({"--in", "10.0.0.0/8", "-", a}, "", Streams::UnreadableInput);
+    EXPECT_EQ(input.status, 2);
+    EXPECT_EQ(input.out, "a 10.0.0.1\n");
+    EXPECT_TRUE(StartsWith(input.err, "ipblocks-cli: standard input: ")) << input.err;
 }
 
 // -v and -c pick and count the lines as grep's do, in every format.
@@ -1127,6 +1133,8 @@ TEST(Cli, MessagesNameWhatWasTypedWhereItWas) {
          "",
          0},
         {{"--in", "10.0.0.0/8", "-v"}, bom + "x\n", "x\n", "", 0},
+        // Elsewhere it is a character of the line, printed as it came.
+        {{"--in", "10.0.0.0/8", "-v"}, bom + "x\n" + bom + "y\n", "x\n" + bom + "y\n", "", 0},
     };
     for (const InCase& c : cases) {
         if (c.args[0] == "--tsv") {
