@@ -11,6 +11,7 @@ namespace ipblocks::cli {
 
 // Reads lines from a file descriptor in large blocks. A line is the text before
 // "\n", without a "\r" just before it; a last line without "\n" counts too.
+// A UTF-8 byte-order mark that starts the input is no part of its first line.
 // Memory stays at one block plus the longest line, however many lines come.
 class LineReader {
 public:
@@ -28,6 +29,7 @@ public:
 
 private:
     bool Fill();
+    bool NextLine(std::string_view& line);
 
     int fd_;
     Output* flushBeforeWait_;
@@ -38,6 +40,7 @@ private:
     std::size_t end_ = 0;
     std::string carry_;  // a line that crosses a block boundary
     bool eof_ = false;
+    bool started_ = false;  // a line has been read
     int error_ = 0;
 };
 

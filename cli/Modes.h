@@ -118,6 +118,13 @@ private:
     std::string message_;
 };
 
+// The first and last address of an address, block or range (every form
+// --block and --range read), and its IPv6 zone id; false with the reason in
+// `message` when the text is none of these. A text that holds a dash with
+// no address beside it is named whole.
+bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
+              std::string& message);
+
 // --aggregate: the fewest blocks that cover exactly the union of every
 // address, block and range added, IPv4 first, then IPv6 without a zone id,
 // then IPv6 of each zone in byte order, each in order. Addresses in
@@ -184,8 +191,8 @@ void Aggregator::Finish(Write&& write) {
 // address in a line is read with the zone id that follows it ("%eth0").
 class Membership {
 public:
-    // The blocks of LIST: separated by commas, or "@FILE", one a line; false
-    // with the reason in `message` when one is no block or FILE cannot be read.
+    // The blocks of LIST, as ReadBlockList reads it; false with the reason
+    // in `message` when an item is none or a FILE cannot be read.
     bool Load(std::string_view list, std::string& message);
     [[nodiscard]] static const Layout& layout();
     // The line's record: "matched" with the address and the longest block
@@ -199,7 +206,7 @@ private:
         std::array<bool, 129> lengths4{}, lengths6{};
     };
     [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
-    bool Add(std::string_view text, std::string& message);
+    void Insert(CidrBlock block, std::string_view zone);
     static void Sort(Blocks& blocks);
     // Whether `address`, read from `candidate` in `line`, is in a block; if
     // so, the record says which.
