@@ -50,9 +50,9 @@ const std::pair<const char*, QList<QByteArray>> kIpv4InsideIpv6[] = {
     {"SIIT",
      {"[::ffff:0:7f00:1]", "[::ffff:0:a09:807]", "[::ffff:0:c0a8:101]", "[::ffff:0:6464:101]",
       "[::ffff:0:a9fe:707]"}},
-    {"NAT64",
+    {"NAT64",  // the last through TAYGA where it is installed: the machine's own 100.64.0.7
      {"[64:ff9b::7f00:1]", "[64:ff9b::a09:807]", "[64:ff9b::c0a8:101]", "[64:ff9b::6464:101]",
-      "[64:ff9b::a9fe:707]"}},
+      "[64:ff9b::a9fe:707]", "[64:ff9b::6440:7]"}},
     {"local-use NAT64",  // around the u-octet
      {"[64:ff9b:1:7f00:0:100::]", "[64:ff9b:1:a09:8:700::]", "[64:ff9b:1:c0a8:1:100::]",
       "[64:ff9b:1:6464:1:100::]", "[64:ff9b:1:a9fe:7:700::]"}},
