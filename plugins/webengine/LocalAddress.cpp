@@ -65,7 +65,8 @@ QSet<QString> ReadLocalNames() {
 }  // namespace
 
 bool IsLocalIp(const QHostAddress& address) {
-    // An IPv4 address inside IPv6 (::ffff:127.0.0.1) reaches the IPv4 one.
+    // An IPv4-mapped address (::ffff:127.0.0.1) is the IPv4 one: the system
+    // connects to that.
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
     const QHostAddress plain = isIpv4 ? QHostAddress(ipv4) : QHostAddress(address.toIPv6Address());
