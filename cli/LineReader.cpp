@@ -41,6 +41,17 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
+    if (!NextLine(line)) return false;
+    if (!started_) {
+        started_ = true;
+        // Windows editors start UTF-8 files with one.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    }
+    return true;
+}
+
+bool LineReader::NextLine(std::string_view& line) {
     carry_.clear();
     bool carrying = false;
     for (;;) {

@@ -12,6 +12,7 @@ namespace ipblocks::cli {
 // Reads lines from a file descriptor in large blocks. A line is the text before
 // "\n", without a "\r" just before it unless the reader keeps it (a filter
 // that prints its lines as they came); a last line without "\n" counts too.
+// A UTF-8 byte-order mark that starts the input is no part of its first line.
 // Memory stays at one block plus the longest line, however many lines come.
 class LineReader {
 public:
@@ -29,6 +30,7 @@ public:
 
 private:
     bool Fill();
+    bool NextLine(std::string_view& line);
     [[nodiscard]] std::string_view WithoutCarriageReturn(std::string_view line) const;
 
     int fd_;
@@ -41,6 +43,7 @@ private:
     std::size_t end_ = 0;
     std::string carry_;  // a line that crosses a block boundary
     bool eof_ = false;
+    bool started_ = false;  // a line has been read
     int error_ = 0;
 };
 

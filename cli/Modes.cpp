@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AddressRegistry.h"
+#include "BlockList.h"
 #include "Output.h"
 #include "Utf8.h"
 
@@ -61,6 +62,26 @@ bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zo
     if (percent != std::string_view::npos && ParseIpAddress(text.substr(0, percent)))
         message = std::move(std::get<CidrError>(parsed).message);
     return false;
+}
+
+// Whether an address stands on either side of one of the text's dashes
+// (less a zone id): a text that is a range, even a faulty one, rather than
+// one that merely holds a dash ("not-an-address").
+bool HasAddressBesideADash(std::string_view text) {
+    for (std::size_t at = text.find('-'); at != std::string_view::npos;
+         at = text.find('-', at + 1)) {
+        const std::string_view before = Trimmed(text.substr(0, at));
+        const std::string_view after = Trimmed(text.substr(at + 1));
+        if (ParseIpAddress(before.substr(0, before.find('%'))) ||
+            ParseIpAddress(after.substr(0, after.find('%'))))
+            return true;
+    }
+    return false;
+}
+
+// The text as a message quotes it: whole, or its first 64 bytes and "...".
+std::string QuotedText(std::string_view text) {
+    return Join({"'", text.substr(0, 64), text.size() > 64 ? "...'" : "'"});
 }
 
 }  // namespace
@@ -277,8 +298,12 @@ Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     auto range = ParseRange(input);
-    if (auto* error = std::get_if<CidrError>(&range))
+    if (auto* error = std::get_if<CidrError>(&range)) {
+        if (!HasAddressBesideADash(input))
+            error->message =
+                Join({"no range in ", QuotedText(Trimmed(input)), ": give FIRST-LAST"});
         return ErrorRecord(input, std::move(error->message), message_);
+    }
     const AddressRange& covered = std::get<AddressRange>(range);
     zone_ = covered.zone;
     blocks_ = CoverAddresses(covered.first, covered.last);
@@ -362,13 +387,10 @@ constexpr Layout kAggregateLayout{"",    "nothing", kAggregateFields, {}, {}, Ta
 
 }  // namespace
 
-namespace {
-
-// The first and last address of an address, block or range, and its zone;
-// false with the reason in `message` when the text is none of these.
 bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
               std::string& message) {
-    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64").
+    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64"),
+    // or no address stands beside it ("not-an-address", named whole below).
     if (text.find('-') != std::string_view::npos) {
         auto parsed = ParseRange(text);
         if (const auto* range = std::get_if<AddressRange>(&parsed)) {
@@ -377,7 +399,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
             zone = range->zone;
             return true;
         }
-        if (RangeDash(text) != std::string_view::npos) {
+        if (RangeDash(text) != std::string_view::npos && HasAddressBesideADash(text)) {
             message = std::move(std::get<CidrError>(parsed).message);
             return false;
         }
@@ -391,7 +413,12 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
         }
         auto parsed = ParseZonedBlock(text);
         if (auto* error = std::get_if<CidrError>(&parsed)) {
-            message = std::move(error->message);
+            // A block's fault is named where an address starts it; any other
+            // text is named whole ("/var/log/auth.log").
+            const std::string_view head = text.substr(0, text.find_first_of("/ \t"));
+            message = ParseIpAddress(head.substr(0, head.find('%')))
+                          ? std::move(error->message)
+                          : QuotedText(text) + " is not an address, block or range";
             return false;
         }
         first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
@@ -401,16 +428,13 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
     }
     if (!ReadAddress(text, first, zone, message)) {
         if (message.empty()) {
-            message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
-                      "' is not an address, block or range";
+            message = QuotedText(text) + " is not an address, block or range";
         }
         return false;
     }
     last = first;
     return true;
 }
-
-}  // namespace
 
 const Layout& Aggregator::layout() {
     return kAggregateLayout;
@@ -566,69 +590,19 @@ const Layout& Membership::layout() {
     return kMembershipLayout;
 }
 
-bool Membership::Add(std::string_view text, std::string& message) {
-    text = Trimmed(text);
-    if (text.empty()) return true;
-    CidrBlock block;
-    std::string_view zone;
-    if (text.find_first_of("/ \t") == std::string_view::npos) {
-        IpAddress address;
-        if (!ReadAddress(text, address, zone, message)) {
-            if (message.empty())
-                message = Join({"'", text.substr(0, 64), "' is not an address or block"});
-            return false;
-        }
-        block = {address, address.Bits()};
-    } else {
-        auto parsed = ParseZonedBlock(text);
-        if (auto* error = std::get_if<CidrError>(&parsed)) {
-            message = std::move(error->message);
-            return false;
-        }
-        block = std::get<ZonedBlock>(parsed).block;
-        zone = std::get<ZonedBlock>(parsed).zone;
-    }
+void Membership::Insert(CidrBlock block, std::string_view zone) {
     block.address = NetworkAddress(block);
     Blocks& into = zone.empty() ? blocks_ : zones_[std::string(zone)];
     into.networks.push_back(block);
     (block.address.v6 ? into.lengths6
                       : into.lengths4)[static_cast<std::size_t>(block.prefixLength)] = true;
-    return true;
 }
 
 bool Membership::Load(std::string_view list, std::string& message) {
-    if (!list.empty() && list.front() == '@') {
-        const std::string path(list.substr(1));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            message = Join({"cannot read '", path, "': ", std::strerror(errno)});
-            return false;
-        }
-        std::string text;
-        std::array<char, 65536> buffer{};
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-            text.append(buffer.data(), got);
-        std::fclose(file);
-        std::size_t number = 0;
-        for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string_view line(text.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ++number;
-            if (!Add(line, message)) {
-                message = path + ": line " + std::to_string(number) + ": " + message;
-                return false;
-            }
-            start = end + 1;
-        }
-    } else {
-        while (!list.empty()) {
-            const std::size_t comma = list.find(',');
-            if (!Add(list.substr(0, comma), message)) return false;
-            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-        }
-    }
+    if (!ReadBlockList(
+            list, [this](const CidrBlock& block, std::string_view zone) { Insert(block, zone); },
+            message))
+        return false;
     if (blocks_.networks.empty() && zones_.empty()) {
         message = "--in names no block";
         return false;

@@ -119,6 +119,13 @@ private:
     std::string message_;
 };
 
+// The first and last address of an address, block or range (every form
+// --block and --range read), and its IPv6 zone id; false with the reason in
+// `message` when the text is none of these. A text that holds a dash with
+// no address beside it is named whole.
+bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
+              std::string& message);
+
 // --aggregate: the fewest blocks that cover exactly the union of every
 // address, block and range added, IPv4 first, then IPv6 without a zone id,
 // then IPv6 of each zone in byte order, each in order. Addresses in
@@ -187,8 +194,8 @@ void Aggregator::Finish(Write&& write) {
 // (::ffff:10.0.0.1, RFC 4291) is also the IPv4 address it maps.
 class Membership {
 public:
-    // The blocks of LIST: separated by commas, or "@FILE", one a line; false
-    // with the reason in `message` when one is no block or FILE cannot be read.
+    // The blocks of LIST, as ReadBlockList reads it; false with the reason
+    // in `message` when an item is none or a FILE cannot be read.
     bool Load(std::string_view list, std::string& message);
     // Whether only the first address of a line counts (a log whose first
     // field is the client), not each one.
@@ -227,7 +234,7 @@ private:
     [[nodiscard]] static bool InSpans(const Spans<Number>& spans, const Number& number);
     [[nodiscard]] static const CidrBlock* Longest(const Blocks& blocks, const IpAddress& address);
     [[nodiscard]] static bool Inside(const Blocks& blocks, const IpAddress& address);
-    bool Add(std::string_view text, std::string& message);
+    void Insert(CidrBlock block, std::string_view zone);
     static void Sort(Blocks& blocks);
     // Whether `found` in `line` is inside a block, with its zone.
     [[nodiscard]] bool Inside(std::string_view line, const FoundAddress& found) const;

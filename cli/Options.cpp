@@ -22,12 +22,24 @@ std::string_view NameOf(Mode mode) {
     }
 }
 
+// "-v", "-c", "-vc" or "-cv", as grep bundles its letters.
+bool IsGrepLetters(std::string_view arg) {
+    return arg.size() >= 2 && arg.size() <= 3 && arg[0] == '-' &&
+           arg.find_first_not_of("vc", 1) == std::string_view::npos;
+}
+
+bool EndsWithComma(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(" \t");
+    return last != std::string_view::npos && text[last] == ',';
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv) {
     Options options;
     bool formatChosen = false;
     bool optionsEnded = false;
+    std::string_view filterOption;  // the first -v, -c or --first as typed
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -41,6 +53,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             }
             options.format = format;
             formatChosen = true;
+        } else if (arg == "--invert" || arg == "--count" || IsGrepLetters(arg)) {
+            if (filterOption.empty()) filterOption = arg;
+            const bool letters = IsGrepLetters(arg);
+            options.invert = options.invert || arg == "--invert" ||
+                             (letters && arg.find('v') != std::string_view::npos);
+            options.count = options.count || arg == "--count" ||
+                            (letters && arg.find('c') != std::string_view::npos);
         } else if (arg == "--block" || arg == "--range" || arg == "--aggregate" ||
                    arg.starts_with("--split") || arg.starts_with("--in")) {
             const std::size_t equals = arg.find('=');
@@ -72,6 +91,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                 }
                 if (mode == Mode::In) {
                     options.inList = value;
+                    // Typed unquoted, "a, b" comes as two arguments.
+                    while (EndsWithComma(options.inList) && i + 1 < argc && argv[i + 1][0] != '-')
+                        options.inList.append(" ").append(argv[++i]);
                 } else {
                     int length = -1;
                     if (!value.empty() && value.size() <= 3 &&
@@ -87,6 +109,7 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                 }
             }
         } else if (arg == "--first") {
+            if (filterOption.empty()) filterOption = arg;
             options.firstOnly = true;
         } else if (arg == "--cidr") {
             options.cidr = true;
@@ -98,12 +121,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             return UsageError{"unknown option '" + std::string(arg) + "'"};
         }
     }
+    if (!filterOption.empty() && options.mode != Mode::In) {
+        return UsageError{"'" + std::string(filterOption) + "' goes with --in only"};
+    }
     if (options.cidr && options.mode != Mode::Rows) {
         return UsageError{"--cidr adds columns to the rows; " + std::string(NameOf(options.mode)) +
                           " prints CIDR text anyway"};
     }
-    if (options.firstOnly && options.mode != Mode::In)
-        return UsageError{"--first says which address of a line --in reads; use it with --in"};
     return options;
 }
 

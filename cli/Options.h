@@ -18,13 +18,16 @@ enum class Mode { Rows, Block, Range, Aggregate, Split, In };
 struct Options {
     Format format = Format::Table;
     Mode mode = Mode::Rows;
-    bool cidr = false;        // the rows' prefix length and CIDR text as columns
-    int splitLength = 0;      // --split N
-    std::string_view inList;  // --in LIST
-    bool firstOnly = false;   // --first: only a line's first address counts for --in
+    bool cidr = false;       // the rows' prefix length and CIDR text as columns
+    int splitLength = 0;     // --split N
+    std::string inList;      // --in LIST
+    bool invert = false;     // --in -v: the lines with no address inside
+    bool count = false;      // --in -c: how many lines, not the lines
+    bool firstOnly = false;  // --in --first: only a line's first address counts
     bool help = false;
     bool version = false;
-    std::vector<std::string_view> texts;  // "-" or none: standard input
+    // The texts, or with --in the files to read; "-" or none: standard input.
+    std::vector<std::string_view> texts;
 };
 
 struct UsageError {
@@ -33,7 +36,10 @@ struct UsageError {
 
 // Options come before "--"; anything after it, and any argument that does not
 // begin with "-" (or is "-" alone), is a text. --split and --in take the
-// next argument (or what follows "="). Two modes cannot be used together.
+// next argument (or what follows "="); a LIST that ends with a comma goes on
+// in the next argument ("--in 10.0.0.0/8, 192.168.0.0/16" as the shell
+// splits it). Two modes cannot be used together; -v and -c (bundled too)
+// go with --in only.
 [[nodiscard]] std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv);
 
 }  // namespace ipblocks::cli
