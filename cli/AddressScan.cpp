@@ -22,9 +22,17 @@ unsigned HexValue(char c) {
     return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-// Where an address may end: not glued to a word.
-bool MayEnd(std::string_view line, std::size_t end) {
-    return end >= line.size() || !IsWordByte(line[end]);
+// Where an address may end: not glued to a word, and not a piece of a
+// longer chain of fields, which a '.' and a digit go on with (an OID,
+// "1.3.6.1.4.1"), or after a group of hex digits a ':' and a hex digit (a
+// MAC address). A dotted address may have a port after it: "10.0.0.1:80".
+bool MayEnd(std::string_view line, std::size_t end, bool dotted) {
+    if (end >= line.size()) return true;
+    if (IsWordByte(line[end])) return false;
+    if (end + 1 == line.size()) return true;
+    const char next = line[end + 1];
+    if (line[end] == '.') return !(ClassOf(next) & kDigit);
+    return line[end] != ':' || dotted || !IsHex(next);
 }
 
 // A dotted IPv4 address at `i`, as inet_pton reads one (four decimal fields
@@ -45,7 +53,7 @@ std::size_t Read4(std::string_view line, std::size_t i, std::uint32_t& value) {
         if (number > 255) return 0;
         read = read << 8 | number;
     }
-    if (!MayEnd(line, i)) return 0;
+    if (!MayEnd(line, i, true)) return 0;
     value = read;
     return i;
 }
@@ -62,8 +70,8 @@ std::size_t Read6(std::string_view line, std::size_t i, IpAddress& address) {
     int gap = -1;  // the groups before "::", if there is one
     std::size_t best = 0;
     int bestCount = 0, bestGap = -1;
-    const auto keep = [&](std::size_t end) {
-        if (!MayEnd(line, end)) return;
+    const auto keep = [&](std::size_t end, bool dotted = false) {
+        if (!MayEnd(line, end, dotted)) return;
         best = end;
         bestCount = count;
         bestGap = gap;
@@ -85,7 +93,7 @@ std::size_t Read6(std::string_view line, std::size_t i, IpAddress& address) {
             if (const std::size_t end = Read4(line, groupStart, v4); end != 0) {
                 groups[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4 >> 16);
                 groups[static_cast<std::size_t>(count++)] = static_cast<std::uint16_t>(v4);
-                keep(end);
+                keep(end, true);
                 break;
             }
         }
@@ -203,8 +211,9 @@ std::size_t PlainReader::Read(std::string_view line, std::size_t start, IpAddres
     while (runEnd < line.size() && IsAddressByte(line[runEnd])) ++runEnd;
     // No address is longer than 45 bytes ("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255").
     for (std::size_t end = std::min(runEnd, start + 45); end > start; --end) {
-        if (!MayEnd(line, end)) continue;
-        if (const auto parsed = ParseIpAddress(line.substr(start, end - start))) {
+        const std::string_view text = line.substr(start, end - start);
+        if (!MayEnd(line, end, text.find('.') != std::string_view::npos)) continue;
+        if (const auto parsed = ParseIpAddress(text)) {
             address = *parsed;
             return end;
         }

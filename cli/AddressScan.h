@@ -4,14 +4,17 @@
 // Where the addresses in a log line are, for --in.
 //
 // The rule: an address is written with the bytes of a run of hex digits,
-// ':' and '.'. In each such run an address may start at the run's start,
+// ':' and '.', as one field of it. A field starts at the run's start,
 // unless a letter or '_' comes right before it ("IPv6:2001:db8::5" holds
-// no "6:2001:db8::5"), and just after each ':' or '.' in it
-// ("client_ip:2001:db8::2", "host.10.0.0.1"). At each such start the
-// longest text that reads as an address is taken, provided no letter,
-// digit or '_' follows it ("2001:db8::5: reset", "10.0.0.1:80",
-// "from 10.0.0.1.", but no address in "1.2.3.456" or "10.0.0.1abc"); the
-// scan goes on after it. An IPv6 address may be followed by its zone id
+// no "6:2001:db8::5"); just after the run's first separator if a word ends
+// there, one glued to the run or one with no digit ("client_ip:2001:db8::2",
+// "[IPv6:2001:db8::5]", "add:10.0.0.1"); and just after an address. At each start the longest text
+// that reads as an address is taken, provided what follows neither glues it to a word (a letter,
+// digit or '_') nor goes on with another field of its chain: a '.' and a digit, or after a group of
+// hex digits a ':' and a hex digit. So "2001:db8::5: reset", "10.0.0.1:80", "::ffff:10.0.0.1:80"
+// and "from 10.0.0.1." hold an address, and "1.2.3.456", "10.0.0.1abc", an OID
+// ("1.3.6.1.4.1.9") and a MAC address ("00:16:3e:12:34:56:00:16:3e:65:43:
+// 21:08:00") none. An IPv6 address may be followed by its zone id
 // ("%eth0"), which the caller reads.
 
 #include <array>
@@ -88,20 +91,30 @@ bool ScanAddresses(std::string_view line, Found&& found) {
     AddressRun run{};
     for (std::size_t from = 0; Reader::NextRun(line, from, run); from = run.end) {
         // The starts the rule allows: the run's, unless it is glued to a
-        // word, then each byte after a separator.
+        // word; after its first separator, if a word ends there; after an
+        // address.
+        const bool glued = run.begin > 0 && (ClassOf(line[run.begin - 1]) & kWordOnly);
+        std::size_t firstSeparator = run.begin;
+        bool digits = false;
+        for (; !(ClassOf(line[firstSeparator]) & kSeparator); ++firstSeparator)
+            digits = digits || (ClassOf(line[firstSeparator]) & kDigit);
+        const bool wordEnds = glued || !digits;
         std::size_t start = run.begin;
-        bool allowed = run.begin == 0 || !(ClassOf(line[run.begin - 1]) & kWordOnly);
+        bool allowed = !glued;
         while (start < run.end) {
+            bool ended = false;
             if (allowed) {
                 IpAddress address;
                 if (const std::size_t end = Reader::Read(line, start, address); end != 0) {
                     if (found(FoundAddress{address, start, end})) return true;
                     start = end;
+                    ended = true;
                 }
             }
-            while (start < run.end && !(ClassOf(line[start]) & kSeparator)) ++start;
-            ++start;
-            allowed = true;
+            std::size_t separator = start;
+            while (separator < run.end && !(ClassOf(line[separator]) & kSeparator)) ++separator;
+            allowed = ended || (separator == firstSeparator && wordEnds);
+            start = separator + 1;
         }
     }
     return false;

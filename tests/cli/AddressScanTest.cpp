@@ -42,22 +42,28 @@ TEST(AddressScan, FindsTheAddressesOfTheFormsLogsWrite) {
         {"seen from 2001:db8::6.", {"2001:db8::6=2001:db8::6"}},
         {"seen from 10.0.0.7.", {"10.0.0.7=10.0.0.7"}},
         {"host.10.0.0.8 and cafe.10.0.0.9", {"10.0.0.8=10.0.0.8", "10.0.0.9=10.0.0.9"}},
+        {"add:10.0.0.10, IPv6:::1", {"10.0.0.10=10.0.0.10", "::1=::1"}},
+        {"10.0.0.11:10.0.0.12", {"10.0.0.11=10.0.0.11", "10.0.0.12=10.0.0.12"}},
         {"UP 2001:DB8::A", {"2001:DB8::A=2001:db8::a"}},
         {"zoned fe80::1%eth0 here", {"fe80::1=fe80::1"}},
         {"mapped ::ffff:10.0.0.1:8080", {"::ffff:10.0.0.1=::ffff:10.0.0.1"}},
         {"SRC=10.0.0.1 DST=192.0.2.1", {"10.0.0.1=10.0.0.1", "192.0.2.1=192.0.2.1"}},
         {"listening on :: port 22", {"::=::"}},
         // 41 and 45 bytes, with a port after them.
-        {"x 2001:0db8:0000:0000:0000:0000:0000:0001:443 y",
+        {"x [2001:0db8:0000:0000:0000:0000:0000:0001]:443 y",
          {"2001:0db8:0000:0000:0000:0000:0000:0001=2001:db8::1"}},
         {"x 0000:0000:0000:0000:0000::255.255.255.255:443",
          {"0000:0000:0000:0000:0000::255.255.255.255=::255.255.255.255"}},
         {"[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255]:1",
          {"ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255=ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"}},
-        // No address: glued to a word or a digit, or too short of one.
+        // No address: glued to a word or a digit, a piece of a longer chain
+        // of fields (an OID, a MAC address, the IPv4 in "::ffff:1.2"), or
+        // too short of one.
         {"v1.2.3.4 build 1.2.3.456 and 10.0.0.1abc x10.0.0.2", {}},
         {"std::vector at 10:21:07, HTTP/1.1, 2001:db8::5g", {}},
-        {"1:2:3:4:5:6:7:8:9 and 1::2::3", {"1:2:3:4:5:6:7:8=1:2:3:4:5:6:7:8", "1::2=1::2"}},
+        {"oid 1.3.6.1.4.1.9.9.43 ip 10.0.0.1.5 ::ffff:1.2", {}},
+        {"MAC=00:16:3e:12:34:56:00:16:3e:65:43:21:08:00 SRC=", {}},
+        {"1::2::3", {"1::2=1::2"}},
     };
     for (const auto& [line, want] : cases) {
         EXPECT_EQ(Found<FastReader>(line), want) << line;

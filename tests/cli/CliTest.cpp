@@ -852,6 +852,9 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
         {"only 2001:db8::1 here", "::/0", "2001:db8::1", "::/0"},
         {"only 192.0.2.1 here", "::/0", "", ""},
         {"listening on :: port 22", "::/0", "::", "::/0"},
+        // A netfilter line's MAC address and an OID are no addresses.
+        {"IN=eth0 MAC=00:16:3e:12:34:56:00:16:3e:65:43:21:08:00 SRC=10.0.0.1", "::/0", "", ""},
+        {"snmpd: 1.3.6.1.4.1.2021.10.1.3.1 = 0.05", "0.0.0.0/0", "", ""},
         // A zone id of 64 bytes is one; of 65 it is none, and the address
         // is read without it.
         {"fe80::1%" + zone64 + " up", "fe80::%" + zone64 + "/64", "fe80::1%" + zone64,
