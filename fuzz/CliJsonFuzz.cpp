@@ -155,6 +155,8 @@ std::vector<std::string> ModelLines(std::string_view input) {
         if (line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    // A UTF-8 byte-order mark that starts the input is no part of its line.
+    if (!lines.empty() && lines[0].starts_with("\xEF\xBB\xBF")) lines[0].erase(0, 3);
     return lines;
 }
 
