@@ -28,7 +28,7 @@ constexpr std::string_view kProgram = "ipblocks-cli";  // NUL-terminated, for pr
 
 constexpr std::string_view kHelp =
     "Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n"
-    "       ipblocks-cli --in LIST [-v] [-c] [--json|--tsv] [--] [FILE ...]\n"
+    "       ipblocks-cli --in LIST [-v] [-c] [--first] [--json|--tsv] [--] [FILE ...]\n"
     "Shows the IPv4 address blocks of 1, 2, 4 ... 256 addresses that hold an address.\n"
     "Each TEXT is one address as typed, such as 192.168.1.10; a TEXT of - stands for\n"
     "standard input, each line of it one address, and with no TEXT at all standard\n"
