@@ -41,4 +41,8 @@ struct UsageError {
 // go with --in only.
 [[nodiscard]] std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv);
 
+// The help's list of options, one "  NAME  HELP" entry each, its later lines
+// indented under the first; made from the option table.
+[[nodiscard]] std::string OptionsHelp();
+
 }  // namespace ipblocks::cli
