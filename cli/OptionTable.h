@@ -208,10 +208,13 @@ item is an address, a block or a range in any form `--aggregate`
 reads (`10.0.0.1-10.0.0.9`, `10.0.0.1 - 10.0.0.9`), or
 `@`*FILE* with one item a line, where `#` or `;` starts a
 comment (`1.10.16.0/20 ; SBL256894`) and blank lines are skipped.
-Items and `@`*FILE*s mix (`--in @drop.txt,@edrop.txt,10.0.0.0/8`).
+Items and `@`*FILE*s mix (`--in @drop.txt,@edrop.txt,10.0.0.0/8`), so a
+*FILE*'s name holds no comma; a range counts as the fewest blocks that
+cover it.
 Typed unquoted, `--in 10.0.0.0/8, 192.168.0.0/16 auth.log` is two
 blocks and one file: a *LIST* that ends with a comma goes on in the
-next argument, unless that begins with `-`.
+next argument, unless that begins with `-` (an option, or standard
+input); a range with blanks must therefore be quoted.
 An error in *LIST* names `--in` and the item's place
 (`item 2`, or *FILE*`:`*LINE*) and stops the tool.
 
@@ -219,9 +222,10 @@ With `--json` every line gets an object: `outcome`
 `matched` with the `address` and the longest `block` that
 holds it, or `unmatched`; with `--tsv` the matching lines with
 the address and block after them. An IPv6 address in a line is read with the
-zone id after it (`fe80::1%eth0`): a block with a zone
-(`fe80::%eth0/64`) holds only the addresses in that zone, one without
-holds an address in any zone.)",
+zone id after it (`fe80::1%eth0`; the zone ends at the first character
+RFC 6874 does not allow in one, such as a blank, `]`, `/` or `,`): a
+block with a zone (`fe80::%eth0/64`) holds only the addresses in that
+zone, one without holds an address in any zone.)",
     },
     {
         .name = "--invert",
@@ -242,8 +246,10 @@ objects.)",
         .goesWith = Mode::In,
         .help = "with --in: only the number of lines that would be printed",
         .doc = R"(With `--in`: only the number of lines that would be printed,
-summed over every *FILE* (`{"count":`*N*`}` in JSON). It goes
-with `-v` (`-vc` counts the lines outside).)",
+summed over every *FILE*, as grepcidr sums them (unlike grep, no count
+per file), in JSON `{"count":`*N*`}`. Without `-v` that is the matched
+lines in every format, JSON's included. It goes with `-v` (`-vc` counts
+the lines outside).)",
     },
     {
         .name = "--help",
