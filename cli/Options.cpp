@@ -63,13 +63,14 @@ struct Given {
 
 std::string Refusal(const Given& given, Mode mode) {
     const std::string_view reason = given.option->refusal;
+    std::string message;
     if (reason.empty()) {
-        return "'" + std::string(given.typed) + "' goes with " +
-               std::string(NameOf(given.option->goesWith)) + " only";
+        message.append("'").append(given.typed).append("' goes with ");
+        return message.append(NameOf(given.option->goesWith)).append(" only");
     }
     const std::size_t at = reason.find("{}");
-    return std::string(given.option->name) + " " + std::string(reason.substr(0, at)) +
-           std::string(NameOf(mode)) + std::string(reason.substr(at + 2));
+    message.append(given.option->name).append(" ").append(reason.substr(0, at));
+    return message.append(NameOf(mode)).append(reason.substr(at + 2));
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ for shell in zsh fish; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+mkdir "$work/zsh" "$work/files"
+cp "$zsh_file" "$work/zsh/"
+cd "$work/files"
 touch auth.log drop.txt
-mkdir -p zsh && cp "$zsh_file" zsh/
 
 # The candidates SHELL offers at the end of LINE, sorted, one line; the "@"
 # of --in's @FILE dropped, as zsh keeps it out of the candidate.
