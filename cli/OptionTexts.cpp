@@ -192,21 +192,26 @@ std::string Bash() {
     std::string argumentCase;
     for (const std::string& name : withArgument)
         argumentCase += (argumentCase.empty() ? "" : "|") + name;
+    // The arguments that are no LIST: nothing to offer.
+    std::string valueCase;
+    for (const OptionSpec& option : kOptions)
+        if (!option.argument.empty() && option.argumentCompletes != Completes::List)
+            valueCase += (valueCase.empty() ? "" : "|") + std::string(option.name);
     std::string fileCase;
     for (const std::string& name : fileModes)
         fileCase += (fileCase.empty() ? "" : "|") + name + "|" + name + "=*";
 
     std::string out = "# bash completion for ipblocks-cli, " + std::string(kMadeFrom) + "\n";
-    out += R"(_ipblocks_cli_list() {
+    out += R"(# shellcheck shell=bash
+_ipblocks_cli_list() {
     # LIST: items typed, or @FILE, one item a line.
     [[ $1 == @* ]] || return
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -f -P @ -- "${1#@}"))
+    mapfile -t COMPREPLY < <(compgen -f -P @ -- "${1#@}")
     compopt -o filenames 2>/dev/null
 }
 
 _ipblocks_cli() {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev= i word files= ended= excluded=
+    local cur=${COMP_WORDS[COMP_CWORD]} prev='' i word files='' ended='' excluded=''
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     # --in=LIST, which bash splits at "=".
     if [[ $prev == = ]] && ((COMP_CWORD > 1)); then prev=${COMP_WORDS[COMP_CWORD - 2]}; fi
@@ -218,7 +223,7 @@ _ipblocks_cli() {
             _ipblocks_cli_list "$cur"
             return ;;
         )" +
-           argumentCase + R"()
+           valueCase + R"()
             return ;;
     esac
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -252,8 +257,7 @@ _ipblocks_cli() {
     fi
     # Only --in reads files; every other mode's arguments are texts.
     if [[ $files ]]; then
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -f -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         compopt -o filenames 2>/dev/null
     fi
 }

@@ -20,6 +20,7 @@ touch auth.log drop.txt
 # The candidates SHELL offers at the end of LINE, sorted, one line; the "@"
 # of --in's @FILE dropped, as zsh keeps it out of the candidate.
 offered() {  # SHELL LINE
+    # shellcheck disable=SC2016 # $1 and $argv are the inner shells'
     case $1 in
         bash)
             local -a words

@@ -16,28 +16,29 @@ help=$("${command[@]}" --help)
 entries=$(sed -n '/^Options:$/,/^$/p' <<<"$help" | sed '1d;$d')
 too_wide=$(awk 'length > 79' <<<"$entries")
 [[ -z $too_wide ]] || { echo "FAIL: help lines wider than 79 columns:"; echo "$too_wide"; fail=1; }
+declare -A from
 from_help=$(grep -oE '^  (-[a-z], )?--[a-z-]+' <<<"$entries" | tr -d ',' | sorted)
 [[ -n $from_help ]] || { echo "FAIL: no options in the help"; exit 1; }
 
-from_man=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP$/{n;p}}' "$man" | sed 's/\\-/-/g' |
+from[man]=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP$/{n;p}}' "$man" | sed 's/\\-/-/g' |
            grep -oE '\\fB-{1,2}[a-z-]+' | sed 's/^\\fB//' | sorted)
-from_docs=$(sed -n '/^<!-- The options, made from/,/^<!-- The end of the options/p' "$docs" |
+# shellcheck disable=SC2016 # the backquotes are Markdown's
+from[docs]=$(sed -n '/^<!-- The options, made from/,/^<!-- The end of the options/p' "$docs" |
             grep -E '^- `' | sed 's/:.*//' | grep -oE '`-{1,2}[a-z-]+`' | tr -d '`' | sorted)
-from_bash=$(bash -c 'source "$1"; COMP_WORDS=(ipblocks-cli -); COMP_CWORD=1; _ipblocks_cli
+from[bash]=$(bash -c 'source "$1"; COMP_WORDS=(ipblocks-cli -); COMP_CWORD=1; _ipblocks_cli
                      printf "%s\n" "${COMPREPLY[@]}"' sh "$bash_file" | sorted)
 # zsh: the names each spec of _arguments gives, '(...)--json[' or {-v,--invert}.
-from_zsh=$(grep -E "^    '" "$zsh_file" | sed -E "s/^    '(\([^)]*\))?'?//" |
+from[zsh]=$(grep -E "^    '" "$zsh_file" | sed -E "s/^    '(\([^)]*\))?'?//" |
            grep -oE '^(\{-[a-z],--[a-z-]+\}|--[a-z-]+)' | tr '{},' '   ' | sorted)
-from_fish=$(grep -E '^complete -c ipblocks-cli .*-d ' "$fish_file" | sed 's/ -n .*//;s/ -d .*//' |
+from[fish]=$(grep -E '^complete -c ipblocks-cli .*-d ' "$fish_file" | sed 's/ -n .*//;s/ -d .*//' |
             grep -oE ' -[sl] [a-z-]+' |
             sed -E 's/^ -s (.*)/-\1/;s/^ -l (.*)/--\1/' | sorted)
 
 for source in man docs bash zsh fish; do
-    var=from_$source
-    if [[ ${!var} != "$from_help" ]]; then
+    if [[ ${from[$source]} != "$from_help" ]]; then
         echo "FAIL: the $source options differ from the help's"
         echo "  help: $from_help"
-        echo "  $source: ${!var}"
+        echo "  $source: ${from[$source]}"
         fail=1
     fi
 done
