@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::string_view kProgram = "ipblocks-cli";  // NUL-terminated, for printf
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpAbove =
     "Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n"
     "       ipblocks-cli --in LIST [-v] [-c] [--first] [--json|--tsv] [--] [FILE ...]\n"
     "Shows the IPv4 address blocks of 1, 2, 4 ... 256 addresses that hold an address.\n"
@@ -35,32 +35,9 @@ constexpr std::string_view kHelp =
     "input is read. A text with fewer than three dots, or nothing after the third,\n"
     "prints nothing.\n"
     "\n"
-    "Options:\n"
-    "  --json      one JSON object a text, one line each\n"
-    "  --tsv       the columns tab-separated, one row a line\n"
-    "  --cidr      two more columns: each row's prefix length and CIDR text\n"
-    "  --block     each TEXT is a block, 10.0.0.200/26, 10.0.0.1 255.255.255.192,\n"
-    "              10.0.0.1/255.255.255.192 or 2001:db8::1/64: its network, mask,\n"
-    "              wildcard, broadcast, address count, usable addresses, type\n"
-    "              (Private-Use, Documentation, Multicast, Global ...) and\n"
-    "              reverse DNS zone\n"
-    "  --range     each TEXT is a range, 10.0.0.1-10.0.0.20 (IPv4 or IPv6): the\n"
-    "              fewest CIDR blocks that cover it, in order\n"
-    "  --aggregate the TEXTs are addresses, blocks and ranges, IPv4 and IPv6 mixed:\n"
-    "              the fewest blocks that cover exactly their union, in order\n"
-    "  --split N   each TEXT is a block: its subnets of prefix length N, in order\n"
-    "              (at most 1048576 of them)\n"
-    "  --in LIST   print each line of the FILEs (standard input for none or -)\n"
-    "              that holds an address inside LIST: addresses, blocks and\n"
-    "              ranges, comma-separated, or @FILE, one a line (# or ; starts\n"
-    "              a comment); every address of a line counts (IPv4 or IPv6,\n"
-    "              bracketed, with a port or zone id, after a word and ':')\n"
-    "  -v, --invert  with --in: the lines with no address inside LIST\n"
-    "  -c, --count   with --in: only the number of lines that would be printed\n"
-    "  --first     with --in: only the first address of each line counts (a log\n"
-    "              whose first field is the client)\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "Options:\n";
+
+constexpr std::string_view kHelpBelow =
     "\n"
     "Exit status: 0 when every text was read, 1 when a last field was not a valid\n"
     "integer (or a text was no block or range), 2 for a usage error, 3 when input\n"
@@ -305,8 +282,8 @@ int Run(int argc, const char* const* argv) {
     }
     const auto& options = std::get<Options>(parsed);
     if (options.help || options.version) {
-        const std::string text =
-            options.help ? std::string(kHelp) : std::string(kProgram) + " " IPBLOCKS_VERSION "\n";
+        const std::string text = options.help ? Join({kHelpAbove, OptionsHelp(), kHelpBelow})
+                                              : std::string(kProgram) + " " IPBLOCKS_VERSION "\n";
         return Say(stdout, text) ? kAllRead : kIoError;
     }
 

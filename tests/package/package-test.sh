@@ -100,6 +100,22 @@ for page in ipblocks ipblocks-cli; do
         [[ -z $warnings ]] || fail "man $page in the $locale locale: $warnings"
     done
 done
+# The completions are where each shell looks for those of a command it has
+# not seen yet: bash-completion's loader and fish find them through
+# XDG_DATA_DIRS, zsh through Debian's fpath.
+XDG_DATA_DIRS=$root/usr/share bash -c 'source /usr/share/bash-completion/bash_completion
+    if declare -F _comp_load >/dev/null; then _comp_load ipblocks-cli; else __load_completion ipblocks-cli; fi &&
+    complete -p ipblocks-cli' | grep -q _ipblocks_cli ||
+    fail "bash-completion does not load the completion of ipblocks-cli from the package"
+# (fish loads the completion of a command it finds on the PATH.)
+mkdir -p "$work/home"
+[[ $(HOME=$work/home XDG_DATA_DIRS=$root/usr/share PATH=$root/usr/bin:$PATH \
+     fish -c 'complete -C "ipblocks-cli --bl"' | cut -f1) == --block ]] ||
+    fail "fish does not complete ipblocks-cli from the package"
+zsh_dir=/usr/share/zsh/vendor-completions
+zsh -fc '(( ${fpath[(I)$1]} ))' sh "$zsh_dir" || fail "$zsh_dir is not in zsh's fpath"
+[[ $(head -n 1 "$root$zsh_dir/_ipblocks-cli") == '#compdef ipblocks-cli' ]] ||
+    fail "no zsh completion for ipblocks-cli in $zsh_dir"
 desktop=$root/usr/share/applications/org.ipblocks.ipblocks.desktop
 desktop-file-validate "$desktop"
 grep -qx 'StartupWMClass=ipblocks' "$desktop" || fail "the desktop entry names no window class"
@@ -121,7 +137,7 @@ done
 # above are the package's, which Debian's own packaging writes itself.
 DESTDIR=$work/plain cmake --install "$build" >/dev/null
 [[ -z $(find "$work/plain" -path '*/doc/*') ]] || fail "a plain install writes documents: $(find "$work/plain" -path '*/doc/*')"
-echo "installed into a scratch root: programs, versions, man pages, desktop entry, metainfo, icons"
+echo "installed into a scratch root: programs, versions, man pages, completions, desktop entry, metainfo, icons"
 
 # Another home page, given without its closing slash: the addresses made
 # from it still have one slash between.
