@@ -422,9 +422,12 @@ CidrBlock Subnet(const CidrBlock& block, int prefixLength, std::uint64_t index) 
     const int bits = block.address.Bits();
     const U128 network = And(ValueOf(block.address), MaskOf(bits, block.prefixLength));
     const int shift = bits - prefixLength;
-    const U128 offset = shift >= 64  ? U128{index << (shift - 64), 0}
-                        : shift == 0 ? U128{0, index}
-                                     : U128{index >> (64 - shift), index << shift};
+    // A shift of 128 (a /0 split into /0) is past a 64-bit number's: its
+    // one subnet is the block.
+    const U128 offset = shift == 128  ? U128{0, 0}
+                        : shift >= 64 ? U128{index << (shift - 64), 0}
+                        : shift == 0  ? U128{0, index}
+                                      : U128{index >> (64 - shift), index << shift};
     return {AddressOf(block.address.v6, Or(network, offset)), prefixLength};
 }
 

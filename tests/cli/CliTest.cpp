@@ -759,6 +759,8 @@ TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
     EXPECT_EQ(json.out, R"({"input":"2001:db8::/64","outcome":"split","subnets":)"
                         R"(["2001:db8::/65","2001:db8:0:0:8000::/65"]})"
                         "\n");
+    // A /0 into /0, whose one subnet is the block (no shift past 64 bits).
+    EXPECT_EQ(RunCli({"--split", "0", "::/0", "0.0.0.0/0"}).out, "::/0\n\n0.0.0.0/0\n");
     const Result tsv = RunCli({"--split", "32", "--tsv", "192.0.2.0/31"});
     EXPECT_EQ(tsv.out, "192.0.2.0/31\t192.0.2.0/32\n192.0.2.0/31\t192.0.2.1/32\n");
 
