@@ -45,7 +45,7 @@ failed=0
 spoken() { tr -d '\r' <"$work/orca.log" | sed -nE "s/.*SPEECH OUTPUT: '(.*)' ?\{'established.*/\1/p"; }
 heard=0
 # step WHAT KEYS... -- PHRASES...: presses KEYS, then waits for every phrase
-# among what Orca says from then on.
+# among what Orca says from then on; "A|B" is either wording.
 step() {
     local what=$1 keys=() phrases=() text
     shift
@@ -64,7 +64,10 @@ step() {
         text=$(spoken | tail -n +"$((heard + 1))")
         missing=0
         for phrase in "${phrases[@]}"; do
-            grep -qxF -- "$phrase" <<<"$text" || missing=1
+            local wordings=() words
+            IFS='|' read -ra words <<<"$phrase"
+            for w in "${words[@]}"; do wordings+=(-e "$w"); done
+            grep -qxF "${wordings[@]}" <<<"$text" || missing=1
         done
         [ $missing -eq 0 ] && break
         sleep 0.2
@@ -85,11 +88,18 @@ others=$(tr -d '\r' <"$work/orca.log" | grep -o 'object:state-changed:focused (1
     grep -vF '[text | IP Address:]' || true)
 if [ -z "$others" ]; then echo "ok   at start only the field has focus"; else
     echo "FAIL at start more than the field had focus: $others"; failed=1; fi
+# Orca's own wording changed between releases: 48 says "button" for "push
+# button", reads a panel as its name and description in one line, and names
+# no tree around a cell it reads.
+version=$(orca --version 2>/dev/null | grep -oE '[0-9]+' | head -n 1)
+list=("Address blocks tree")
+[ "${version:-0}" -lt 48 ] || list=()
+banner="Banner Web page from $host Web page from $host."
 step "address and Enter" type:192.168.1.10 Return -- \
-    "Address blocks tree" "1." "192.168.1.10." "255.255.255.255."
-step "Tab to the button" Tab -- "確定 push button."
-step "Tab to the list" Tab -- "Address blocks tree" "1." "192.168.1.10."
-step "Tab to the banner" Tab -- "Banner panel." "Web page from $host."
+    "${list[@]}" "1." "192.168.1.10." "255.255.255.255."
+step "Tab to the button" Tab -- "確定 push button.|確定 button."
+step "Tab to the list" Tab -- "${list[@]}" "1." "192.168.1.10."
+step "Tab to the banner" Tab -- "Banner panel.|$banner" "Web page from $host.|$banner"
 step "Tab to the link" Tab -- "$host link."
 xdotool key Return
 sleep 1
