@@ -9,7 +9,7 @@ program=$1 host=$2 server=$3
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 server_pid=
-trap '[[ -z $server_pid ]] || kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[[ -z $server_pid ]] || kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 printf '<!doctype html><body style="background:#00c000">banner</body>\n' >"$work/portbanner.asp"
 python3 "$server" "${host##*:}" "$work" 2>"$work/requests" &
@@ -153,7 +153,18 @@ fi
 # or a run that had the same display number before can take it away.
 mkdir -m 700 "$work/runtime"
 export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime orca_isolate
+status=0
 # shellcheck disable=SC2016 # expanded by the inner shell
 "$here/../with-xvfb.sh" -s 1280x800x24 sh -c '
     openbox >/dev/null 2>&1 &
-    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host" 9<&-
+    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host" 9<&- ||
+    status=$?
+# The program's banner port is built in: a second run in the same network
+# (two suites outside test.sh's loopback-only networks) cannot serve it, and
+# its window would show the other run's page.
+if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "FAIL: the banner server for $host ended early (another run in this network?):" \
+        "$(tail -n 1 "$work/requests")"
+    status=1
+fi
+exit "$status"
