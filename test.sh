@@ -105,9 +105,14 @@ for preset in windows-x86 windows-x64; do
     cmake --build --preset "$preset"
 done
 # A Wine of its own for this run, made before the tests run side by side in
-# it; it runs both builds.
+# it; it runs both builds. With a runtime folder of its own: where no X
+# display is set, Wine 10 tries Wayland for its desktop, and libwayland says
+# "error: XDG_RUNTIME_DIR is invalid or not set in the environment." on the
+# stderr of the program that started it, one of the tool's tests.
 WINEPREFIX=$(mktemp -d)/wine
-export WINEPREFIX WINEDEBUG=-all
+XDG_RUNTIME_DIR=$(dirname "$WINEPREFIX")/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export WINEPREFIX WINEDEBUG=-all XDG_RUNTIME_DIR
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 # The tool's tests drive the Windows tool from the Linux test program: a few
@@ -115,10 +120,11 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # ends (its wrapper passes -p0), and a program that connects while it stops
 # dies with "recvmsg: Connection reset by peer"; so the server stays up for
 # these runs, and is stopped after them (the Windows suites and the installer
-# tests wait for it to end).
+# tests wait for it to end). Wine writes the tool's UTF-8 to a pipe or a
+# terminal in the locale's character set: a UTF-8 one, whatever the caller's.
 cli_suite_under_wine() {  # WINE TOOL.exe
     /usr/lib/wine/wineserver -p
-    IPBLOCKS_CLI_COMMAND="$1 $2" run_suite "$build" -L cli
+    LC_ALL=C.UTF-8 IPBLOCKS_CLI_COMMAND="$1 $2" run_suite "$build" -L cli
     /usr/lib/wine/wineserver -k && /usr/lib/wine/wineserver -w
 }
 run_suite build-windows-x64

@@ -311,12 +311,11 @@ void TfmIpaddress::BitBtn1Click() {
     AnnounceRows(*rows);
 }
 
-// A screen reader hears what arrived: Qt announces a list's new current row
-// as focused, so the reader reads the first row while the keyboard stays in
-// the field, and the field's description, read when it next has the focus,
-// sums the blocks up.
+// A screen reader hears what arrived: the list's first row becomes current
+// and is read as focused while the keyboard stays in the field, and the
+// field's description, read when it next has the focus, sums the blocks up.
 void TfmIpaddress::AnnounceRows(const BlockRows& rows) {
-    ui->ListView->setCurrentItem(ui->ListView->topLevelItem(0));
+    ui->ListView->AnnounceRow(0);
     const BlockRow first = rows[0];
     const BlockRow last = rows[BlockRows::kCount - 1];
     ui->IpaddressEdit->setAccessibleDescription(
