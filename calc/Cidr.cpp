@@ -188,6 +188,16 @@ std::optional<IpAddress> ParseIpAddress(std::string_view text) {
 }
 
 std::size_t WriteIpAddress(const IpAddress& address, char* text) {
+    // IPv4 inside IPv6 with its last 32 bits dotted, as glibc's inet_ntop
+    // writes it; Windows' writes ::ffff:0.0.0.0 as ::ffff:0:0, and both
+    // builds must give the same text.
+    if (address.v6 && address.high == 0 &&
+        (address.low >> 32 == 0xffff || (address.low >> 32 == 0 && address.low >> 16 != 0))) {
+        const std::string_view prefix = address.low >> 32 == 0xffff ? "::ffff:" : "::";
+        std::memcpy(text, prefix.data(), prefix.size());
+        return prefix.size() +
+               WriteIpAddress(IpAddress{.low = address.low & 0xffffffff}, text + prefix.size());
+    }
     if (!address.v6) {
         // Writing is most of the tool's time in bulk, and inet_ntop formats
         // through vfprintf: four octets are quicker done by hand.
