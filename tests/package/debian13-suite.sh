@@ -34,10 +34,8 @@ suite_tar=$cache/$suite-suite-$(key <(printf '%s\n' "${packages[@]}")).tar
 if [[ ! -f $suite_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-suite-*.tar
-    # The machine id is one of its own, as D-Bus wants.
     unshare --mount --propagation private mmdebstrap --quiet --mode=root --variant=apt "${aptopts[@]}" \
         --include="$(IFS=,; echo "${packages[*]}")" \
-        --customize-hook='tr -d - </proc/sys/kernel/random/uuid >"$1/etc/machine-id"' \
         --customize-hook='chroot "$1" apt-get clean' \
         "$suite" "${suite_tar%.tar}.part.tar" "deb $mirror $suite main" >"$work/mmdebstrap.log" 2>&1 ||
         { tail -n 30 "$work/mmdebstrap.log"; fail "mmdebstrap of the Debian 13 system"; }
@@ -47,6 +45,8 @@ fi
 
 root=$work/root
 unpack "$suite_tar" "$root"
+# A machine id of its own, as D-Bus wants (mmdebstrap leaves it empty).
+tr -d - </proc/sys/kernel/random/uuid >"$root/etc/machine-id"
 mkdir -p "$root/build/src"
 git -c safe.directory="$src" -C "$src" archive HEAD | tar -C "$root/build/src" -x
 
@@ -57,8 +57,11 @@ in_container() {
     CONTAINER=1 in_chroot "$root" root env -u LC_ALL LANG=C.UTF-8 HOME=/root \
         ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} "$@"
 }
+# Its packages' times are the last commit's, as in a clone (the package test
+# makes them twice).
+date=$(git -c safe.directory="$src" -C "$src" log -1 --format=%ct HEAD)
 start=$SECONDS
-in_container sh -c "cmake -S /build/src -B /build/out -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
+in_container env SOURCE_DATE_EPOCH="$date" sh -c "cmake -S /build/src -B /build/out -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
         -DMAKER_HOST=127.0.0.1:47811 -DCMAKE_INSTALL_PREFIX=/usr && cmake --build /build/out" \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "the build"; }
 qt=$(in_container dpkg-query -W -f='${Version}' qt6-base-dev)
