@@ -53,15 +53,15 @@ git -c safe.directory="$src" -C "$src" archive HEAD | tar -C "$root/build/src" -
 # As test.sh builds the host's suite: for /usr, as the package test wants.
 werror=${IPBLOCKS_WERROR:-OFF}
 [[ ${CI:-} == true ]] && werror=ON
+# Its packages' times are the last commit's, as in a clone (the package test
+# makes them twice and compares).
+date=$(git -c safe.directory="$src" -C "$src" log -1 --format=%ct HEAD)
 in_container() {
-    CONTAINER=1 in_chroot "$root" root env -u LC_ALL LANG=C.UTF-8 HOME=/root \
+    CONTAINER=1 in_chroot "$root" root env -u LC_ALL LANG=C.UTF-8 HOME=/root SOURCE_DATE_EPOCH="$date" \
         ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} "$@"
 }
-# Its packages' times are the last commit's, as in a clone (the package test
-# makes them twice).
-date=$(git -c safe.directory="$src" -C "$src" log -1 --format=%ct HEAD)
 start=$SECONDS
-in_container env SOURCE_DATE_EPOCH="$date" sh -c "cmake -S /build/src -B /build/out -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
+in_container sh -c "cmake -S /build/src -B /build/out -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
         -DMAKER_HOST=127.0.0.1:47811 -DCMAKE_INSTALL_PREFIX=/usr && cmake --build /build/out" \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "the build"; }
 qt=$(in_container dpkg-query -W -f='${Version}' qt6-base-dev)

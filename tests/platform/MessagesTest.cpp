@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <ostream>
 #include <vector>
 
 namespace ipblocks::platform {
@@ -16,6 +17,9 @@ struct Said {
     QByteArray category;
     QString text;
     bool operator==(const Said&) const = default;
+    friend void PrintTo(const Said& said, std::ostream* out) {
+        *out << said.category.constData() << ": " << said.text.toStdString();
+    }
 };
 
 std::vector<Said>& Heard() {
