@@ -10,7 +10,8 @@
 # and kept as a tarball beside the chroots of debian-chroot-test.sh
 # (IPBLOCKS_CHROOT_CACHE, /var/cache/ipblocks-chroots), named after its
 # package list: a change of the list makes a new one. Needs root. ARGS go to
-# ctest (e.g. -R NAME).
+# ctest (e.g. -R NAME); IPBLOCKS_WERROR=ON (or CI=true) makes warnings
+# errors, as in test.sh.
 # usage: debian13-suite.sh SOURCE_DIR [CTEST_ARGS...]
 set -euo pipefail
 src=$(realpath "$1")
