@@ -8,6 +8,7 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts
                at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland mutter
                build-essential debhelper git man-db zsh fish bash-completion
+               mesa-vulkan-drivers
                mmdebstrap uidmap ca-certificates)
 # Debian's cross compilers for Windows, and Wine to run what they build (the
 # 64-bit Wine: these machines run no 32-bit code).

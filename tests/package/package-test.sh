@@ -69,10 +69,17 @@ install_deb "$banner"
 
 # Control-flow protection is built in (-fcf-protection), but no program on
 # Debian 12 can carry the mark: the C library's start files lack it, and
-# hardening-check says "no" of /bin/ls too.
+# hardening-check says "no" of /bin/ls too. Branch protection, which Debian
+# 13's hardening-check asks of every program, is arm64's (BTI and pointer
+# authentication): it is checked there, and on other machines, where no
+# program can have it, not.
+unchecked=(--nocfprotection)
+if [[ $(dpkg --print-architecture) != arm64 && $(hardening-check --help || true) == *--nobranchprotection* ]]; then
+    unchecked+=(--nobranchprotection)
+fi
 elves=$(find "$root/usr" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
 for elf in $elves; do
-    hardening-check --quiet --nocfprotection "$elf" >"$work/hardening" 2>&1 ||
+    hardening-check --quiet "${unchecked[@]}" "$elf" >"$work/hardening" 2>&1 ||
         { cat "$work/hardening"; fail "hardening-check: ${elf#"$root"}"; }
 done
 echo "hardening-check: every check passed on $(wc -w <<<"$elves") ELF files"
@@ -122,7 +129,16 @@ grep -qx 'StartupWMClass=ipblocks' "$desktop" || fail "the desktop entry names n
 metainfo=$root/usr/share/metainfo/org.ipblocks.ipblocks.metainfo.xml
 # Not a single note, pedantic ones included, and no network needed.
 remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" | grep -v '^$')
-[[ $remarks == *"Validation was successful." && $(wc -l <<<"$remarks") == 1 ]] ||
+# Apart from one: the developer is named in both AppStream's tags, <developer>,
+# which Debian 12's AppStream (0.16) does not know, and <developer_name>,
+# which Debian 13's (1.0) reads still but calls deprecated; each notes the
+# other release's tag.
+known='^I: org\.ipblocks\.ipblocks:[0-9]+: (unknown-tag developer|developer-name-tag-deprecated)$'
+saved=$(grep -cE "$known" <<<"$remarks" || true)
+remarks=$(grep -vE "$known" <<<"$remarks" || true)
+success="Validation was successful."
+[[ $saved -eq 0 ]] || success="Validation was successful: infos: $saved"
+[[ $remarks == *"$success" && $(wc -l <<<"$remarks") == 1 ]] ||
     fail "appstreamcli validate --pedantic: $remarks"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
