@@ -123,7 +123,8 @@ private:
     void ReadHead() {
         const QList<QByteArray> lines = head_.split('\n');
         const QList<QByteArray> request = lines[0].trimmed().split(' ');
-        if (request.size() != 3 || !request[2].startsWith("HTTP/1.")) {
+        // Another version's head may mean what this reading of it does not.
+        if (request.size() != 3 || (request[2] != "HTTP/1.1" && request[2] != "HTTP/1.0")) {
             Refuse("400 Bad Request");
             return;
         }
