@@ -138,8 +138,8 @@ bool IsPattern(const QByteArray& data) {
     return true;
 }
 
-// A server on 127.0.0.1 that takes one connection and keeps it (without
-// reading past its first bytes until told to).
+// A server on 127.0.0.1 that takes one connection and reads no more than
+// 16 kB of it until its socket is told otherwise.
 class Sink : public QObject {
 public:
     Sink() {
