@@ -29,10 +29,11 @@ namespace {
 constexpr qsizetype kMaxHead = 32 * 1024;
 // What is held for one direction of one connection before reading stops.
 // It lives in the window's own memory: with what waits to be written,
-// some 200 kB a direction, and the engine keeps at most 32
-// connections to a proxy: about 12 MB at most.
+// some 200 kB a direction, 400 kB a connection.
 constexpr qint64 kPipeBuffer = 64 * 1024;
-// The engine opens at most 32 connections to one proxy.
+// The engine keeps at most 32 connections to one proxy for its requests
+// (WebSockets have a pool of their own); more than this many at once are
+// refused, which bounds what the gate holds to some 50 MB.
 constexpr int kMaxConnections = 128;
 // For the request head to arrive, and for the connection to be made.
 constexpr int kSetUpTimeoutMs = 30000;
@@ -122,7 +123,8 @@ private:
     void ReadHead() {
         const QList<QByteArray> lines = head_.split('\n');
         const QList<QByteArray> request = lines[0].trimmed().split(' ');
-        if (request.size() != 3 || !request[2].startsWith("HTTP/1.")) {
+        // Another version's head may mean what this reading of it does not.
+        if (request.size() != 3 || (request[2] != "HTTP/1.1" && request[2] != "HTTP/1.0")) {
             Refuse("400 Bad Request");
             return;
         }

@@ -452,6 +452,9 @@ private slots:
         QTest::newRow("a large message from a bare frame") << QByteArray(
             "<iframe></iframe><script>"
             "window[0].console.log('x'.repeat(2 ** 20) + '!');</script>");
+        QTest::newRow("a flood of messages from a bare frame") << QByteArray(
+            "<iframe></iframe><script>const log = window[0].console.log;"
+            " setInterval(() => { for (let i = 0; i < 100; ++i) log(i); }, 10);</script>");
     }
 
     void aPageThatTakesTooMuchIsStopped() {

@@ -201,6 +201,32 @@ private slots:
         // The banner's own host is reached all the same.
         QVERIFY(banner.server.Asked(QStringLiteral("GET /redirect-fetch/0 HTTP/1.1")));
     }
+
+    // The request filter refuses a local address before the gate sees it:
+    // a request the filter refuses fails in the page, while one the gate
+    // refuses gets the gate's answer (403). So the filter's own rule shows
+    // even though the gate would keep the page out all the same. (Port 8080:
+    // the engine itself refuses some ports, such as 1.)
+    void theFilterRefusesLocalAddressesBeforeTheGate() {
+        const QByteArray page = kReportScript + R"page(<script>
+for (const [name, host] of [['v4', '127.0.0.1'], ['v6', '[::1]'], ['name', 'localhost']]) {
+  fetch(`http://${host}:8080/`, {mode: 'no-cors'}).then(
+      () => report(name, 'answered'), () => report(name, 'refused'));
+}
+report('ready', 1);
+</script>)page";
+        Banner banner({{"/portbanner.asp", page}}, kNetworkHost);
+        QVERIFY2(banner.server.Port() != 0, "192.0.2.1 is not on the loopback device");
+        QVERIFY(banner.Show());
+        for (const char* name : {"v4", "v6", "name"}) {
+            const QString what = QLatin1String(name);
+            QTRY_VERIFY_WITH_TIMEOUT(banner.Said(what, QStringLiteral("refused")) ||
+                                         banner.Said(what, QStringLiteral("answered")),
+                                     kBannerTimeoutMs);
+            QVERIFY2(banner.Said(what, QStringLiteral("refused")),
+                     qPrintable(banner.server.Requests().join(QStringLiteral(", "))));
+        }
+    }
 };
 
 }  // namespace ipblocks::test

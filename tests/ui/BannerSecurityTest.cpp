@@ -39,6 +39,16 @@ attempt('screen', navigator.mediaDevices.getDisplayMedia({video: true}));
 attempt('clipboard', navigator.clipboard.readText());
 attempt('fullscreen', document.documentElement.requestFullscreen());
 attempt('file', fetch('file:///etc/hostname'));
+const script = (text) => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
+attempt('worker', new Promise((ok, no) => {
+  const worker = new Worker(script('postMessage(1)'));
+  worker.onmessage = ok; worker.onerror = no;
+}));
+attempt('sharedWorker', new Promise((ok, no) => {
+  const worker = new SharedWorker(script('onconnect = (e) => e.ports[0].postMessage(1)'));
+  worker.port.onmessage = ok; worker.onerror = no;
+}));
+attempt('worklet', CSS.paintWorklet.addModule(script('')));
 report('popup', window.open('/popup') ? 'granted' : 'denied');
 alert('hello'); confirm('sure?'); prompt('name?');
 report('dialogs', 'returned');
@@ -215,9 +225,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QWidgetList windowsBefore = QApplication::topLevelWidgets();
 
-        const QStringList refused = {"geolocation", "notifications", "camera",
-                                     "screen",      "clipboard",     "fullscreen",
-                                     "file",        "popup",         "storage"};
+        const QStringList refused = {"geolocation", "notifications", "camera",       "screen",
+                                     "clipboard",   "fullscreen",    "file",         "popup",
+                                     "storage",     "worker",        "sharedWorker", "worklet"};
         for (const QString& what : refused) {
             const QString denied = QStringLiteral("GET /report?%1=denied HTTP/1.1").arg(what);
             QTRY_VERIFY2_WITH_TIMEOUT(
