@@ -36,6 +36,7 @@ build_depends() { sed -n '/^Build-Depends/,/^[^ ]/p' "$control"; }
 
 # The build chroot: build-essential and the build dependencies, nothing else.
 build_tar=$cache/$suite-build-$(key <(build_depends)).tar
+cache_lock
 if [[ ! -f $build_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-build-*.tar
@@ -49,6 +50,7 @@ if [[ ! -f $build_tar ]]; then
     mv "${build_tar%.tar}.part.tar" "$build_tar"
     say "made the build chroot in $((SECONDS - start)) s: $(du -h "$build_tar" | cut -f1)"
 fi
+cache_unlock
 
 # The source package, made here as a developer makes it for upload.
 version=$(sed -n '1s/^ipblocks (\([^)]*\)).*/\1/p' "$src/debian/changelog")
@@ -108,6 +110,7 @@ if [[ $windows == --windows ]]; then
     extra=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest cmake ninja-build python3)
 fi
 test_tar=$cache/$suite-test-$(key <(build_depends) <(echo "$test_needs ${extra[*]}")).tar
+cache_lock
 if [[ ! -f $test_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-test-*.tar
@@ -121,6 +124,7 @@ if [[ ! -f $test_tar ]]; then
     rm -rf "$work/test"
     say "made the test chroot in $((SECONDS - start)) s: $(du -h "$test_tar" | cut -f1)"
 fi
+cache_unlock
 
 # The autopkgtests, against the installed packages, as the ordinary user.
 start=$SECONDS

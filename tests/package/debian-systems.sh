@@ -10,6 +10,17 @@ aptopts=(--aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Retrie
 # A name for a system made of what FILES hold (package lists, control files).
 key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 
+# Held while a run looks for a kept system and makes it, so that two runs side
+# by side make it once: the second waits, then finds it (both once wrote the
+# same part file, and the slower one's move failed). Released by
+# cache_unlock, or as the script ends.
+cache_lock() {
+    mkdir -p "$cache"
+    exec {cache_fd}>>"$cache/.$suite.lock"
+    flock "$cache_fd"
+}
+cache_unlock() { exec {cache_fd}>&-; }
+
 # Runs a command in the system ROOT, in mounts and (unless NET=host) a
 # network of its own that hold only loopback, as USER (root by default).
 # With CONTAINER=1 the system becomes the root of its mount namespace

@@ -32,6 +32,7 @@ source "$src/scripts/packages.sh"
 # And umount, which entering it as a container takes.
 packages=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" mount)
 suite_tar=$cache/$suite-suite-$(key <(printf '%s\n' "${packages[@]}")).tar
+cache_lock
 if [[ ! -f $suite_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-suite-*.tar
@@ -43,6 +44,7 @@ if [[ ! -f $suite_tar ]]; then
     mv "${suite_tar%.tar}.part.tar" "$suite_tar"
     say "made the system in $((SECONDS - start)) s: $(du -h "$suite_tar" | cut -f1)"
 fi
+cache_unlock
 
 root=$work/root
 unpack "$suite_tar" "$root"
