@@ -83,7 +83,7 @@ skip() {  # STEP N WHY
 }
 
 print_summary() {
-    local step p f s status
+    local step p f s status some_skipped
     summary_done=yes
     echo "== summary"
     for step in "${steps[@]}"; do
@@ -92,7 +92,9 @@ print_summary() {
         ((s > 0 && p == 0 && f == 0)) && status=skipped
         ((f > 0)) && status=FAILED
         [[ -n ${step_started[$step]:-} ]] || status="not run"
-        printf '%-9s %s: %d passed, %d failed, %d skipped%s\n' "$step" "$status" "$p" "$f" "$s" \
+        some_skipped=
+        ((s == 0)) || some_skipped=", $s skipped"
+        printf '%-9s %s: %d passed, %d failed%s%s\n' "$step" "$status" "$p" "$f" "$some_skipped" \
             "${step_time[$step]:+ (${step_time[$step]})}"
         [[ -z ${step_result[$step]:-} ]] || echo "${step_result[$step]}"
     done
@@ -122,7 +124,7 @@ trap 'exit 130' INT TERM
 # reported, else its last line.
 first_error() {  # LOG
     local line
-    line=$(grep -m 1 -E '^FAIL' "$1" || true)
+    line=$(grep -m 1 -E '^FAIL( \([^)]*\))?:' "$1" || true)
     [[ -n $line ]] || line=$(first_build_error "$1" | head -n 3 | paste -sd' ')
     [[ -n $line ]] || line=$(grep -v '^[[:space:]]*$' "$1" | tail -n 1)
     echo "${line:0:300}"
@@ -213,11 +215,16 @@ build_preset() {  # STEP PRESET [CMAKE OPTIONS]
     shift 2
     dir=$(build_dir "$preset")
     log=$logs/build-$preset.log
+    # Configured quietly (all it said when it fails), built with the build's
+    # progress shown.
     if ! claim_build_dir "$dir" 2>"$log" ||
-       ! "${as_user[@]}" cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror "$@" >>"$log" 2>&1 ||
-       ! "${as_user[@]}" cmake --build --preset "$preset" 2>&1 | tee -a "$log"; then
-        tail -n 30 "$log"
-        fail "$step" "building $dir (cmake --preset $preset)" "$(first_error "$log")"
+       ! "${as_user[@]}" cmake --preset "$preset" -DIPBLOCKS_WERROR=$werror "$@" >>"$log" 2>&1; then
+        cat "$log"
+        fail "$step" "configuring $dir (cmake --preset $preset)" "$(first_error "$log")"
+        return 1
+    fi
+    if ! "${as_user[@]}" cmake --build --preset "$preset" 2>&1 | tee -a "$log"; then
+        fail "$step" "building $dir (cmake --build --preset $preset)" "$(first_error "$log")"
         return 1
     fi
 }
@@ -407,7 +414,7 @@ done
 if [[ ${#not_root[@]} -gt 0 ]]; then
     echo "test.sh: not root: skipping ${not_root[*]}, which need root to build a chroot or a container; sudo ./test.sh runs them" >&2
 fi
-if [[ $loopback_only == no ]]; then
+if [[ $loopback_only == no && " ${runnable[*]} " =~ \ (suite|package|asan|windows)\  ]]; then
     echo "test.sh: cannot make a loopback-only network here (needs root): the tests use the host's network" >&2
 fi
 
