@@ -189,12 +189,19 @@ in_loopback_world() {
 }
 
 # Through sudo the checkout is the user's, and git refuses to read a
-# repository that is somebody else's; the package steps read this one as root.
+# repository that is somebody else's; the package steps read this one as
+# root. A configuration of their own lets them (and nothing else).
 if [[ ${#as_user[@]} -gt 0 ]]; then
     printf '[include]\n\tpath = %s/.gitconfig\n[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' \
         "$HOME" "$PWD" "$PWD" >"$logs/gitconfig"
-    export GIT_CONFIG_GLOBAL=$logs/gitconfig
 fi
+git_reads_checkout() {  # COMMAND...
+    if [[ -f $logs/gitconfig ]]; then
+        GIT_CONFIG_GLOBAL=$logs/gitconfig "$@"
+    else
+        "$@"
+    fi
+}
 
 # What tests run as root left in a build folder is the user's again.
 give_back() {  # DIR
@@ -270,7 +277,8 @@ step_suite() {
 step_package() {
     echo "== package: the Debian source package (of the last commit), built twice"
     # The network namespace only keeps its tests' servers on loopback.
-    run_check package "tests/package/debian-source-test.sh" in_loopback_world tests/package/debian-source-test.sh .
+    run_check package "tests/package/debian-source-test.sh" \
+        git_reads_checkout in_loopback_world tests/package/debian-source-test.sh .
 }
 
 step_chroots() {
@@ -285,7 +293,7 @@ step_chroots() {
     for suite in ${IPBLOCKS_CHROOT_SUITES-bookworm trixie}; do
         windows=()
         [[ $suite == trixie ]] && windows=(--windows)
-        run_check chroots "$suite" tests/package/debian-chroot-test.sh . "$suite" "${windows[@]}"
+        run_check chroots "$suite" git_reads_checkout tests/package/debian-chroot-test.sh . "$suite" "${windows[@]}"
     done
 }
 
@@ -298,7 +306,7 @@ step_debian13() {
     fi
     # The script makes its own loopback-only network for the tests; it
     # fetches the system from the mirror first.
-    bash "$script" . 2>&1 | tee "$log"
+    git_reads_checkout bash "$script" . 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     count_ctest_log debian13 "$script" "$log" || return
     ((status == 0)) || fail debian13 "$script (exit $status)" "$(first_error "$log")"
