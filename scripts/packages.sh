@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Debian packages each part of the project needs, on Debian 12 or 13;
 # sourced by the scripts.
 # shellcheck disable=SC2034
@@ -26,4 +27,4 @@ case $(. /etc/os-release && echo "${VERSION_ID:-}") in
     12) CLANG_VERSION=14 ;;
     *) CLANG_VERSION=19 ;;
 esac
-FUZZ_PACKAGES=(clang-$CLANG_VERSION libclang-rt-$CLANG_VERSION-dev)
+FUZZ_PACKAGES=("clang-$CLANG_VERSION" "libclang-rt-$CLANG_VERSION-dev")
