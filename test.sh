@@ -131,13 +131,17 @@ first_error() {  # LOG
 }
 
 # The tests ctest names as failed, and the first error in the first one's
-# output: ctest prints each test's output after its result line.
+# output: ctest prints each test's output after its result line. Its list
+# reads "\t 12 - NAME (Failed)", and from CMake 3.29 the test's labels follow.
+failed_list() {  # LOG
+    sed -n '/^The following tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) (\([^)]*\)).*/\1 (\2)/p' "$1"
+}
 failed_tests() {  # LOG
-    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(.*\))$/\1 (\2)/p' "$1" | paste -sd',' | sed 's/,/, /g'
+    failed_list "$1" | paste -sd',' | sed 's/,/, /g'
 }
 first_test_error() {  # LOG
     local name line
-    name=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$1" | head -n 1)
+    name=$(failed_list "$1" | head -n 1 | cut -d' ' -f1)
     [[ -n $name ]] || return 0
     line=$(awk -v name="$name" '
         $0 ~ "Test +#[0-9]+: " name " " { inside = 1; next }
@@ -146,7 +150,8 @@ first_test_error() {  # LOG
             found = 1; print; if (/: Failure$/) { getline; print }; exit }
         inside && NF && first == "" { first = $0 }
         END { if (first != "" && !found) print first }' "$1" | paste -sd' ')
-    echo "$name: ${line:0:300}"
+    line=${line:0:300}
+    echo "$name: ${line%"${line##*[![:space:]]}"}"
 }
 
 # Counts a ctest run from its closing line, "N% tests passed, K tests failed
