@@ -158,7 +158,7 @@ first_test_error() {  # LOG
 # out of M"; a run without one (ctest could not start, a build had no tests)
 # is one failure.
 count_ctest_log() {  # STEP WHAT LOG
-    local step=$1 what=$2 log=$3 line total bad
+    local step=$1 what=$2 log=$3 line total bad not_run
     line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     if [[ -z $line ]]; then
         fail "$step" "$what: ctest gave no result" "$(first_error "$log")"
@@ -166,7 +166,9 @@ count_ctest_log() {  # STEP WHAT LOG
     fi
     [[ $line =~ passed,\ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]
     bad=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    count "$step" $((total - bad)) 0 0
+    # ctest counts the tests that skipped themselves as passed.
+    not_run=$(sed -n '/^The following tests did not run:/,/^$/p' "$log" | grep -c '(Skipped)$')
+    count "$step" $((total - bad - not_run)) 0 "$not_run"
     if ((bad > 0)); then
         count "$step" 0 "$bad" 0
         note "$step" "FAILED $what: $bad of $total tests: $(failed_tests "$log")"
