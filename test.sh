@@ -7,7 +7,7 @@
 #   asan      the suite again under Address-, UndefinedBehavior- and LeakSanitizer
 #   windows   the Windows builds (MinGW-w64), tested under Wine
 #   fuzz      the fuzz targets, for a bounded time
-# usage: ./test.sh [STEP...]   (no step: all of them, in this order)
+# usage: ./test.sh [STEP...]   (no step: all; those given run in this order)
 # Installs what the steps need on Debian 12 or 13. A failed step does not stop
 # the others; the output ends with a line per step (the first error of each
 # that failed) and "summary: N passed, N failed[, N skipped]", and the exit
