@@ -341,10 +341,11 @@ step_asan() {
 # ends (its wrapper passes -p0), and a program that connects while it stops
 # dies with "recvmsg: Connection reset by peer"; so the server stays up for
 # these runs, and is stopped after them (the Windows suites and the installer
-# tests wait for it to end).
+# tests wait for it to end). Wine writes the tool's UTF-8 to a pipe or a
+# terminal in the locale's character set: a UTF-8 one, whatever the caller's.
 cli_suite_under_wine() {  # WINE TOOL.exe
     /usr/lib/wine/wineserver -p
-    IPBLOCKS_CLI_COMMAND="$1 $2" run_ctest windows dev -L cli
+    LC_ALL=C.UTF-8 IPBLOCKS_CLI_COMMAND="$1 $2" run_ctest windows dev -L cli
     /usr/lib/wine/wineserver -k && /usr/lib/wine/wineserver -w
 }
 
@@ -361,9 +362,15 @@ step_windows() {
     # The tool's tests are the Linux build's, which the suite's step makes.
     build_preset windows dev || tool=no
     # A Wine of its own for this run, made before the tests run side by side
-    # in it; it runs both builds.
+    # in it; it runs both builds. With a runtime folder of its own: where no
+    # X display is set, Wine 10 tries Wayland for its desktop, and libwayland
+    # says "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+    # on the stderr of the program that started it, one of the tool's tests.
+    local runtime_before=${XDG_RUNTIME_DIR-}
     WINEPREFIX=$(mktemp -d)/wine
-    export WINEPREFIX WINEDEBUG=-all
+    XDG_RUNTIME_DIR=$(dirname "$WINEPREFIX")/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export WINEPREFIX WINEDEBUG=-all XDG_RUNTIME_DIR
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
     if [[ $x64 == yes ]]; then
         run_ctest windows windows-x64
@@ -385,7 +392,8 @@ step_windows() {
     fi
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     rm -rf "$(dirname "$WINEPREFIX")"
-    unset WINEPREFIX
+    unset WINEPREFIX XDG_RUNTIME_DIR
+    [[ -z $runtime_before ]] || export XDG_RUNTIME_DIR=$runtime_before
     give_back build-windows-x86
     give_back build-windows-x64
 }

@@ -7,6 +7,9 @@
 #   - ipblocks-cli beside iprange, alternately on the same seeded inputs:
 #     CPU-time ratios for ranges to CIDR and aggregation, and the rates of
 #     --block --json and the nine rows' --json (bench/versus-iprange.py);
+#   - ipblocks-cli --in beside grepcidr and grep -F, alternately on the same
+#     seeded log of 3,000,000 lines: CPU-time ratios, MB/s and peak memory
+#     (bench/versus-grepcidr.py);
 #   - one address, and one block, as an argument, beside sipcalc on the same;
 #   - peak memory on one line of 1, 10 and 100 MB.
 # Reports only; nothing here fails on a figure.
@@ -96,6 +99,11 @@ done
 echo
 echo "== ipblocks-cli beside iprange, CPU time (user + system), median of 5 alternating runs"
 python3 bench/versus-iprange.py "$cli" "$work"
+
+echo
+echo "== ipblocks-cli --in beside grepcidr and grep -F, CPU time (user + system), median of 5"
+echo "   alternating runs"
+python3 bench/versus-grepcidr.py "$cli" "$work"
 
 echo
 echo "== ipblocks-cli, one long line on standard input"

@@ -188,6 +188,16 @@ std::optional<IpAddress> ParseIpAddress(std::string_view text) {
 }
 
 std::size_t WriteIpAddress(const IpAddress& address, char* text) {
+    // IPv4 inside IPv6 with its last 32 bits dotted, as glibc's inet_ntop
+    // writes it; Windows' writes ::ffff:0.0.0.0 as ::ffff:0:0, and both
+    // builds must give the same text.
+    if (address.v6 && address.high == 0 &&
+        (address.low >> 32 == 0xffff || (address.low >> 32 == 0 && address.low >> 16 != 0))) {
+        const std::string_view prefix = address.low >> 32 == 0xffff ? "::ffff:" : "::";
+        std::memcpy(text, prefix.data(), prefix.size());
+        return prefix.size() +
+               WriteIpAddress(IpAddress{.low = address.low & 0xffffffff}, text + prefix.size());
+    }
     if (!address.v6) {
         // Writing is most of the tool's time in bulk, and inet_ntop formats
         // through vfprintf: four octets are quicker done by hand.
@@ -422,9 +432,12 @@ CidrBlock Subnet(const CidrBlock& block, int prefixLength, std::uint64_t index) 
     const int bits = block.address.Bits();
     const U128 network = And(ValueOf(block.address), MaskOf(bits, block.prefixLength));
     const int shift = bits - prefixLength;
-    const U128 offset = shift >= 64  ? U128{index << (shift - 64), 0}
-                        : shift == 0 ? U128{0, index}
-                                     : U128{index >> (64 - shift), index << shift};
+    // A shift of 128 (a /0 split into /0) is past a 64-bit number's: its
+    // one subnet is the block.
+    const U128 offset = shift == 128  ? U128{0, 0}
+                        : shift >= 64 ? U128{index << (shift - 64), 0}
+                        : shift == 0  ? U128{0, index}
+                                      : U128{index >> (64 - shift), index << shift};
     return {AddressOf(block.address.v6, Or(network, offset)), prefixLength};
 }
 

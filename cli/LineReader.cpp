@@ -12,15 +12,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-std::string_view WithoutCarriageReturn(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 }  // namespace
 
-LineReader::LineReader(int fd, Output* flushBeforeWait)
-    : fd_(fd), flushBeforeWait_(flushBeforeWait) {}
+LineReader::LineReader(int fd, Output* flushBeforeWait, bool keepCarriageReturn)
+    : fd_(fd), flushBeforeWait_(flushBeforeWait), keepCarriageReturn_(keepCarriageReturn) {}
+
+std::string_view LineReader::WithoutCarriageReturn(std::string_view line) const {
+    if (!keepCarriageReturn_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
 
 bool LineReader::Fill() {
     if (error_ != 0 || (flushBeforeWait_ != nullptr && !flushBeforeWait_->Flush())) return false;
@@ -41,6 +41,17 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
+    if (!NextLine(line)) return false;
+    if (!started_) {
+        started_ = true;
+        // Windows editors start UTF-8 files with one.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    }
+    return true;
+}
+
+bool LineReader::NextLine(std::string_view& line) {
     carry_.clear();
     bool carrying = false;
     for (;;) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AddressRegistry.h"
+#include "BlockList.h"
 #include "Output.h"
 #include "Utf8.h"
 
@@ -61,6 +62,26 @@ bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zo
     if (percent != std::string_view::npos && ParseIpAddress(text.substr(0, percent)))
         message = std::move(std::get<CidrError>(parsed).message);
     return false;
+}
+
+// Whether an address stands on either side of one of the text's dashes
+// (less a zone id): a text that is a range, even a faulty one, rather than
+// one that merely holds a dash ("not-an-address").
+bool HasAddressBesideADash(std::string_view text) {
+    for (std::size_t at = text.find('-'); at != std::string_view::npos;
+         at = text.find('-', at + 1)) {
+        const std::string_view before = Trimmed(text.substr(0, at));
+        const std::string_view after = Trimmed(text.substr(at + 1));
+        if (ParseIpAddress(before.substr(0, before.find('%'))) ||
+            ParseIpAddress(after.substr(0, after.find('%'))))
+            return true;
+    }
+    return false;
+}
+
+// The text as a message quotes it: whole, or its first 64 bytes and "...".
+std::string QuotedText(std::string_view text) {
+    return Join({"'", text.substr(0, 64), text.size() > 64 ? "...'" : "'"});
 }
 
 }  // namespace
@@ -277,8 +298,12 @@ Record RangeProducer::Make(std::string_view input) {
     Record record;
     record.input = input;
     auto range = ParseRange(input);
-    if (auto* error = std::get_if<CidrError>(&range))
+    if (auto* error = std::get_if<CidrError>(&range)) {
+        if (!HasAddressBesideADash(input))
+            error->message =
+                Join({"no range in ", QuotedText(Trimmed(input)), ": give FIRST-LAST"});
         return ErrorRecord(input, std::move(error->message), message_);
+    }
     const AddressRange& covered = std::get<AddressRange>(range);
     zone_ = covered.zone;
     blocks_ = CoverAddresses(covered.first, covered.last);
@@ -362,13 +387,10 @@ constexpr Layout kAggregateLayout{"",    "nothing", kAggregateFields, {}, {}, Ta
 
 }  // namespace
 
-namespace {
-
-// The first and last address of an address, block or range, and its zone;
-// false with the reason in `message` when the text is none of these.
 bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
               std::string& message) {
-    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64").
+    // A dash makes a range, unless it is in a zone id ("fe80::1%br-lan/64"),
+    // or no address stands beside it ("not-an-address", named whole below).
     if (text.find('-') != std::string_view::npos) {
         auto parsed = ParseRange(text);
         if (const auto* range = std::get_if<AddressRange>(&parsed)) {
@@ -377,7 +399,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
             zone = range->zone;
             return true;
         }
-        if (RangeDash(text) != std::string_view::npos) {
+        if (RangeDash(text) != std::string_view::npos && HasAddressBesideADash(text)) {
             message = std::move(std::get<CidrError>(parsed).message);
             return false;
         }
@@ -391,7 +413,12 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
         }
         auto parsed = ParseZonedBlock(text);
         if (auto* error = std::get_if<CidrError>(&parsed)) {
-            message = std::move(error->message);
+            // A block's fault is named where an address starts it; any other
+            // text is named whole ("/var/log/auth.log").
+            const std::string_view head = text.substr(0, text.find_first_of("/ \t"));
+            message = ParseIpAddress(head.substr(0, head.find('%')))
+                          ? std::move(error->message)
+                          : QuotedText(text) + " is not an address, block or range";
             return false;
         }
         first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
@@ -401,16 +428,13 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
     }
     if (!ReadAddress(text, first, zone, message)) {
         if (message.empty()) {
-            message = Join({"'", text.substr(0, 64), text.size() > 64 ? "..." : ""}) +
-                      "' is not an address, block or range";
+            message = QuotedText(text) + " is not an address, block or range";
         }
         return false;
     }
     last = first;
     return true;
 }
-
-}  // namespace
 
 const Layout& Aggregator::layout() {
     return kAggregateLayout;
@@ -529,9 +553,35 @@ std::string_view ZoneAt(std::string_view line, std::size_t end) {
     return zone.size() <= kLongestZone ? zone : std::string_view();
 }
 
-bool IsAddressByte(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
-           c == '.';
+// An IPv4-mapped address (::ffff:0:0/96) stands for an IPv4 node.
+bool IsMapped(const IpAddress& address) {
+    return address.v6 && address.high == 0 && (address.low >> 32) == 0xFFFF;
+}
+
+IpAddress MappedIpv4(const IpAddress& address) {
+    return {false, 0, address.low & 0xFFFFFFFF};
+}
+
+// a <= b, without a branch.
+bool AtOrBelow(std::uint32_t a, std::uint32_t b) {
+    return a <= b;
+}
+
+template <class U128>
+bool AtOrBelow(const U128& a, const U128& b) {
+    return (a.high < b.high) | ((a.high == b.high) & (a.low <= b.low));
+}
+
+// The number after `n`: false when it wraps round to 0.
+bool Next(std::uint32_t n, std::uint32_t& next) {
+    next = n + 1;
+    return next != 0;
+}
+
+template <class U128>
+bool Next(const U128& n, U128& next) {
+    next = {n.low == ~std::uint64_t{0} ? n.high + 1 : n.high, n.low + 1};
+    return next.high != 0 || next.low != 0;
 }
 
 }  // namespace
@@ -540,69 +590,19 @@ const Layout& Membership::layout() {
     return kMembershipLayout;
 }
 
-bool Membership::Add(std::string_view text, std::string& message) {
-    text = Trimmed(text);
-    if (text.empty()) return true;
-    CidrBlock block;
-    std::string_view zone;
-    if (text.find_first_of("/ \t") == std::string_view::npos) {
-        IpAddress address;
-        if (!ReadAddress(text, address, zone, message)) {
-            if (message.empty())
-                message = Join({"'", text.substr(0, 64), "' is not an address or block"});
-            return false;
-        }
-        block = {address, address.Bits()};
-    } else {
-        auto parsed = ParseZonedBlock(text);
-        if (auto* error = std::get_if<CidrError>(&parsed)) {
-            message = std::move(error->message);
-            return false;
-        }
-        block = std::get<ZonedBlock>(parsed).block;
-        zone = std::get<ZonedBlock>(parsed).zone;
-    }
+void Membership::Insert(CidrBlock block, std::string_view zone) {
     block.address = NetworkAddress(block);
     Blocks& into = zone.empty() ? blocks_ : zones_[std::string(zone)];
     into.networks.push_back(block);
     (block.address.v6 ? into.lengths6
                       : into.lengths4)[static_cast<std::size_t>(block.prefixLength)] = true;
-    return true;
 }
 
 bool Membership::Load(std::string_view list, std::string& message) {
-    if (!list.empty() && list.front() == '@') {
-        const std::string path(list.substr(1));
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            message = Join({"cannot read '", path, "': ", std::strerror(errno)});
-            return false;
-        }
-        std::string text;
-        std::array<char, 65536> buffer{};
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-            text.append(buffer.data(), got);
-        std::fclose(file);
-        std::size_t number = 0;
-        for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string_view line(text.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ++number;
-            if (!Add(line, message)) {
-                message = path + ": line " + std::to_string(number) + ": " + message;
-                return false;
-            }
-            start = end + 1;
-        }
-    } else {
-        while (!list.empty()) {
-            const std::size_t comma = list.find(',');
-            if (!Add(list.substr(0, comma), message)) return false;
-            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-        }
-    }
+    if (!ReadBlockList(
+            list, [this](const CidrBlock& block, std::string_view zone) { Insert(block, zone); },
+            message))
+        return false;
     if (blocks_.networks.empty() && zones_.empty()) {
         message = "--in names no block";
         return false;
@@ -616,6 +616,46 @@ void Membership::Sort(Blocks& blocks) {
     auto& networks = blocks.networks;
     std::sort(networks.begin(), networks.end(), BlockLess);
     networks.erase(std::unique(networks.begin(), networks.end(), SameBlock), networks.end());
+    for (const CidrBlock& block : networks) {
+        const IpAddress first = block.address, last = LastAddress(block);
+        if (!first.v6) {
+            AddSpan(blocks.spans4, static_cast<std::uint32_t>(first.low),
+                    static_cast<std::uint32_t>(last.low));
+        } else {
+            AddSpan(blocks.spans6, U128{first.high, first.low}, U128{last.high, last.low});
+        }
+    }
+}
+
+// In address order, a span that starts inside the one before it, or right
+// after it, is merged into it.
+template <class Number>
+void Membership::AddSpan(Spans<Number>& spans, const Number& start, const Number& end) {
+    Number after{};
+    if (!spans.starts.empty() && (AtOrBelow(start, spans.ends.back()) ||
+                                  (Next(spans.ends.back(), after) && AtOrBelow(start, after)))) {
+        if (!AtOrBelow(end, spans.ends.back())) spans.ends.back() = end;
+        return;
+    }
+    spans.starts.push_back(start);
+    spans.ends.push_back(end);
+}
+
+// Whether a span holds `number`. The search for the last span that starts
+// at or before it has no branch but its loop's: with a long LIST its steps
+// cost cache lines, not mispredicted jumps.
+template <class Number>
+bool Membership::InSpans(const Spans<Number>& spans, const Number& number) {
+    const auto& starts = spans.starts;
+    if (starts.empty() || !AtOrBelow(starts[0], number)) return false;
+    // starts[base] <= number, and the last such start is in [base, base + n).
+    std::size_t base = 0;
+    for (std::size_t n = starts.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = AtOrBelow(starts[base + half], number) ? base + half : base;
+        n -= half;
+    }
+    return AtOrBelow(number, spans.ends[base]);
 }
 
 const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
@@ -630,24 +670,42 @@ const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& addr
     return nullptr;
 }
 
-bool Membership::Match(std::string_view line, std::string_view candidate, const IpAddress& address,
-                       Record& record) {
+bool Membership::Inside(const Blocks& blocks, const IpAddress& address) {
+    if (!address.v6) return InSpans(blocks.spans4, static_cast<std::uint32_t>(address.low));
+    return InSpans(blocks.spans6, U128{address.high, address.low});
+}
+
+bool Membership::Inside(std::string_view line, const FoundAddress& found) const {
+    const IpAddress& address = found.address;
+    if (Inside(blocks_, address)) return true;
+    if (!address.v6) return false;
+    if (!zones_.empty()) {
+        const std::string_view zone = ZoneAt(line, found.end);
+        if (const auto blocks = zone.empty() ? zones_.end() : zones_.find(zone);
+            blocks != zones_.end() && Inside(blocks->second, address))
+            return true;
+    }
+    return IsMapped(address) && Inside(blocks_, MappedIpv4(address));
+}
+
+bool Membership::Describe(std::string_view line, const FoundAddress& found, Record& record) {
+    const IpAddress& address = found.address;
     const CidrBlock* block = Longest(blocks_, address);
     std::string_view zone, blockZone;
     if (address.v6) {
-        zone = ZoneAt(line,
-                      static_cast<std::size_t>(candidate.data() - line.data()) + candidate.size());
+        zone = ZoneAt(line, found.end);
         // The longest block of the zone, or one without a zone as long.
-        if (const auto found = zone.empty() ? zones_.end() : zones_.find(zone);
-            found != zones_.end()) {
-            const CidrBlock* zoned = Longest(found->second, address);
+        if (const auto blocks = zone.empty() ? zones_.end() : zones_.find(zone);
+            blocks != zones_.end()) {
+            const CidrBlock* zoned = Longest(blocks->second, address);
             if (zoned && (!block || zoned->prefixLength >= block->prefixLength)) {
                 block = zoned;
-                blockZone = found->first;
+                blockZone = blocks->first;
             }
         }
+        if (!block && IsMapped(address)) block = Longest(blocks_, MappedIpv4(address));
     }
-    if (!block) return false;
+    if (!block) return false;  // never, for an address inside: its blocks hold it
     address_.Set(address, zone);
     cells_ = {address_.cell(),
               blockZone.empty()
@@ -658,46 +716,22 @@ bool Membership::Match(std::string_view line, std::string_view candidate, const 
     return true;
 }
 
+bool Membership::Holds(std::string_view line) const {
+    bool inside = false;
+    ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
+        inside = Inside(line, found);
+        return inside || firstOnly_;
+    });
+    return inside;
+}
+
 Record Membership::Make(std::string_view line) {
     Record record;
     record.input = line;
     record.outcome = Record::Outcome::Nothing;
-    const auto match = [&](std::string_view candidate) {
-        if (candidate.size() > 45 || candidate.find_first_of(".:") == std::string_view::npos)
-            return false;
-        const auto address = ParseIpAddress(candidate);
-        return address && Match(line, candidate, *address, record);
-    };
-    // Addresses anywhere in the line: each run of the bytes an address is
-    // made of, and within it each dotted run (a port or a prefix may cling
-    // to an IPv4 address: 10.0.0.1:80).
-    for (std::size_t i = 0; i < line.size();) {
-        if (!IsAddressByte(line[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < line.size() && IsAddressByte(line[end])) ++end;
-        std::string_view run = line.substr(i, end - i);
-        i = end;
-        if (match(run)) return record;
-        while (!run.empty() && run.back() == '.') run.remove_suffix(1);
-        if (match(run)) return record;
-        for (std::size_t k = 0; k < run.size();) {
-            if (!(run[k] >= '0' && run[k] <= '9')) {
-                ++k;
-                continue;
-            }
-            std::size_t stop = k;
-            while (stop < run.size() &&
-                   ((run[stop] >= '0' && run[stop] <= '9') || run[stop] == '.'))
-                ++stop;
-            std::string_view dotted = run.substr(k, stop - k);
-            while (!dotted.empty() && dotted.back() == '.') dotted.remove_suffix(1);
-            if (dotted.size() < run.size() && match(dotted)) return record;
-            k = stop;
-        }
-    }
+    ScanAddresses<FastReader>(line, [&](const FoundAddress& found) {
+        return (Inside(line, found) && Describe(line, found, record)) || firstOnly_;
+    });
     return record;
 }
 

@@ -1,25 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include <algorithm>
+
+#include "OptionTable.h"
+
 namespace ipblocks::cli {
 
 namespace {
 
 std::string_view NameOf(Mode mode) {
-    switch (mode) {
-        case Mode::Block:
-            return "--block";
-        case Mode::Range:
-            return "--range";
-        case Mode::Aggregate:
-            return "--aggregate";
-        case Mode::Split:
-            return "--split";
-        case Mode::In:
-            return "--in";
-        default:
-            return "";
+    const OptionSpec* option = OptionOf(mode);
+    return option ? option->name : "";
+}
+
+const OptionSpec* Named(std::string_view name) {
+    for (const OptionSpec& option : kOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+const OptionSpec* Lettered(char letter) {
+    for (const OptionSpec& option : kOptions)
+        if (letter != 0 && option.letter == letter) return &option;
+    return nullptr;
+}
+
+// "-h", or flags' letters bundled as grep bundles them: "-vc".
+bool ReadLetters(std::string_view arg, std::vector<const OptionSpec*>& options) {
+    for (const char letter : arg.substr(1)) {
+        const OptionSpec* option = Lettered(letter);
+        if (!option || (arg.size() > 2 && option->action != Action::Flag)) return false;
+        options.push_back(option);
     }
+    return true;
+}
+
+bool EndsWithComma(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(" \t");
+    return last != std::string_view::npos && text[last] == ',';
+}
+
+std::variant<int, UsageError> PrefixLength(std::string_view value) {
+    int length = -1;
+    if (!value.empty() && value.size() <= 3 &&
+        value.find_first_not_of("0123456789") == std::string_view::npos) {
+        length = 0;
+        for (char c : value) length = length * 10 + (c - '0');
+    }
+    if (length < 0 || length > 128) {
+        return UsageError{"--split needs a prefix length from 0 to 128, not '" +
+                          std::string(value) + "'"};
+    }
+    return length;
+}
+
+// An option that goes with one mode alone, as it was typed.
+struct Given {
+    std::string_view typed;
+    const OptionSpec* option;
+};
+
+std::string Refusal(const Given& given, Mode mode) {
+    const std::string_view reason = given.option->refusal;
+    std::string message;
+    if (reason.empty()) {
+        message.append("'").append(given.typed).append("' goes with ");
+        return message.append(NameOf(given.option->goesWith)).append(" only");
+    }
+    const std::size_t at = reason.find("{}");
+    message.append(given.option->name).append(" ").append(reason.substr(0, at));
+    return message.append(NameOf(mode)).append(reason.substr(at + 2));
 }
 
 }  // namespace
@@ -28,79 +79,126 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
     Options options;
     bool formatChosen = false;
     bool optionsEnded = false;
+    std::vector<Given> modeBound;
+    std::vector<const OptionSpec*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             options.texts.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--json" || arg == "--tsv") {
-            const Format format = arg == "--json" ? Format::Json : Format::Tsv;
-            if (formatChosen && options.format != format) {
-                return UsageError{"--json and --tsv cannot be used together"};
-            }
-            options.format = format;
-            formatChosen = true;
-        } else if (arg == "--block" || arg == "--range" || arg == "--aggregate" ||
-                   arg.starts_with("--split") || arg.starts_with("--in")) {
-            const std::size_t equals = arg.find('=');
-            const std::string_view name = arg.substr(0, equals);
-            const Mode mode = name == "--block"       ? Mode::Block
-                              : name == "--range"     ? Mode::Range
-                              : name == "--aggregate" ? Mode::Aggregate
-                              : name == "--split"     ? Mode::Split
-                              : name == "--in"        ? Mode::In
-                                                      : Mode::Rows;
-            if (mode == Mode::Rows ||
-                (equals != std::string_view::npos && mode != Mode::Split && mode != Mode::In)) {
-                return UsageError{"unknown option '" + std::string(arg) + "'"};
-            }
-            if (options.mode != Mode::Rows && options.mode != mode) {
-                return UsageError{std::string(NameOf(options.mode)) + " and " + std::string(name) +
-                                  " cannot be used together"};
-            }
-            options.mode = mode;
-            if (mode == Mode::Split || mode == Mode::In) {
-                std::string_view value;
-                if (equals != std::string_view::npos) {
-                    value = arg.substr(equals + 1);
-                } else if (i + 1 < argc) {
-                    value = argv[++i];
-                } else {
-                    return UsageError{std::string(name) + " needs " +
-                                      (mode == Mode::Split ? "a prefix length" : "a LIST")};
-                }
-                if (mode == Mode::In) {
-                    options.inList = value;
-                } else {
-                    int length = -1;
-                    if (!value.empty() && value.size() <= 3 &&
-                        value.find_first_not_of("0123456789") == std::string_view::npos) {
-                        length = 0;
-                        for (char c : value) length = length * 10 + (c - '0');
-                    }
-                    if (length < 0 || length > 128) {
-                        return UsageError{"--split needs a prefix length from 0 to 128, not '" +
-                                          std::string(value) + "'"};
-                    }
-                    options.splitLength = length;
-                }
-            }
-        } else if (arg == "--cidr") {
-            options.cidr = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
+            continue;
+        }
+        const UsageError unknown{"unknown option '" + std::string(arg) + "'"};
+        given.clear();
+        std::size_t equals = std::string_view::npos;
+        if (arg[1] != '-') {
+            if (!ReadLetters(arg, given)) return unknown;
         } else {
-            return UsageError{"unknown option '" + std::string(arg) + "'"};
+            equals = arg.find('=');
+            const OptionSpec* option = Named(arg.substr(0, equals));
+            if (!option || (equals != std::string_view::npos && option->argument.empty()))
+                return unknown;
+            given.push_back(option);
+        }
+        for (const OptionSpec* option : given) {
+            if (!option->anyMode) modeBound.push_back({arg, option});
+            switch (option->action) {
+                case Action::Format:
+                    if (formatChosen && options.format != option->format) {
+                        // Named in the table's order, whichever came first.
+                        const auto first = std::find_if(
+                            kOptions.begin(), kOptions.end(), [&](const OptionSpec& o) {
+                                return o.action == Action::Format &&
+                                       (o.format == options.format || o.format == option->format);
+                            });
+                        const auto second =
+                            std::find_if(first + 1, kOptions.end(), [&](const OptionSpec& o) {
+                                return o.action == Action::Format &&
+                                       (o.format == options.format || o.format == option->format);
+                            });
+                        return UsageError{std::string(first->name) + " and " +
+                                          std::string(second->name) + " cannot be used together"};
+                    }
+                    options.format = option->format;
+                    formatChosen = true;
+                    break;
+                case Action::Mode:
+                    if (options.mode != Mode::Rows && options.mode != option->mode) {
+                        return UsageError{std::string(NameOf(options.mode)) + " and " +
+                                          std::string(option->name) + " cannot be used together"};
+                    }
+                    options.mode = option->mode;
+                    break;
+                case Action::Flag:
+                    options.*(option->flag) = true;
+                    break;
+                case Action::Help:
+                    options.help = true;
+                    break;
+                case Action::Version:
+                    options.version = true;
+                    break;
+            }
+            if (option->argument.empty()) continue;
+            std::string_view value;
+            if (equals != std::string_view::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                return UsageError{std::string(option->name) + " needs " +
+                                  std::string(option->argumentIs)};
+            }
+            // Each option's argument, read as its mode wants it.
+            if (option->mode == Mode::In) {
+                options.inList = value;
+                // Typed unquoted, "a, b" comes as two arguments.
+                while (EndsWithComma(options.inList) && i + 1 < argc && argv[i + 1][0] != '-')
+                    options.inList.append(" ").append(argv[++i]);
+            } else if (option->mode == Mode::Split) {
+                const auto length = PrefixLength(value);
+                if (const auto* error = std::get_if<UsageError>(&length)) return *error;
+                options.splitLength = std::get<int>(length);
+            }
         }
     }
-    if (options.cidr && options.mode != Mode::Rows) {
-        return UsageError{"--cidr adds columns to the rows; " + std::string(NameOf(options.mode)) +
-                          " prints CIDR text anyway"};
+    // Those that go with another mode than the rows first: theirs is the
+    // mode that was forgotten.
+    for (const bool rows : {false, true}) {
+        for (const Given& bound : modeBound) {
+            if ((bound.option->goesWith == Mode::Rows) == rows &&
+                bound.option->goesWith != options.mode)
+                return UsageError{Refusal(bound, options.mode)};
+        }
     }
     return options;
+}
+
+std::string OptionsHelp() {
+    const auto label = [](const OptionSpec& option) {
+        std::string text;
+        if (option.letter != 0) text.append("-").append(1, option.letter).append(", ");
+        text.append(option.name);
+        if (!option.argument.empty()) text.append(" ").append(option.argument);
+        return text;
+    };
+    std::size_t width = 0;
+    for (const OptionSpec& option : kOptions) width = std::max(width, label(option).size());
+    const std::string indent(2 + width + 2, ' ');
+    std::string help;
+    for (const OptionSpec& option : kOptions) {
+        const std::string name = label(option);
+        help.append("  ").append(name).append(width + 2 - name.size(), ' ');
+        for (const char c : option.help) {
+            help += c;
+            if (c == '\n') help += indent;
+        }
+        help += '\n';
+    }
+    return help;
 }
 
 }  // namespace ipblocks::cli

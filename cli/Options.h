@@ -12,27 +12,40 @@ enum class Format { Table, Json, Tsv };
 
 // What each text is read as: an address for the nine rows, a CIDR block, a
 // range, a part of the union to aggregate, a block to split, or a line to
-// filter by membership.
+// filter by membership. Each but the rows is picked by its option's row of
+// kOptionTable.
 enum class Mode { Rows, Block, Range, Aggregate, Split, In };
 
 struct Options {
     Format format = Format::Table;
     Mode mode = Mode::Rows;
-    bool cidr = false;        // the rows' prefix length and CIDR text as columns
-    int splitLength = 0;      // --split N
-    std::string_view inList;  // --in LIST
+    bool cidr = false;       // the rows' prefix length and CIDR text as columns
+    int splitLength = 0;     // --split N
+    std::string inList;      // --in LIST
+    bool invert = false;     // --in -v: the lines with no address inside
+    bool count = false;      // --in -c: how many lines, not the lines
+    bool firstOnly = false;  // --in --first: only a line's first address counts
     bool help = false;
     bool version = false;
-    std::vector<std::string_view> texts;  // "-" or none: standard input
+    // The texts, or with --in the files to read; "-" or none: standard input.
+    std::vector<std::string_view> texts;
 };
 
 struct UsageError {
     std::string message;  // one line, without the program's name
 };
 
-// Options come before "--"; anything after it, and any argument that does not
-// begin with "-" (or is "-" alone), is a text. --split and --in take the
-// next argument (or what follows "="). Two modes cannot be used together.
+// The options are kOptionTable's (OptionTable.h): each picks a mode or a
+// format or sets a flag. Options come before "--"; anything after it, and
+// any argument that does not begin with "-" (or is "-" alone), is a text.
+// --split and --in take the next argument (or what follows "="); a LIST that
+// ends with a comma goes on in the next argument ("--in 10.0.0.0/8,
+// 192.168.0.0/16" as the shell splits it). Two modes cannot be used
+// together; -v and -c (bundled too) go with --in only.
 [[nodiscard]] std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv);
+
+// The help's list of options, one "  NAME  HELP" entry each, its later lines
+// indented under the first; made from the option table.
+[[nodiscard]] std::string OptionsHelp();
 
 }  // namespace ipblocks::cli

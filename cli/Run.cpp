@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "BlockTable.h"
 #include "Escape.h"
+#include "InputFile.h"
 #include "LineReader.h"
 #include "Modes.h"
 #include "Options.h"
@@ -24,37 +26,23 @@ namespace {
 
 constexpr std::string_view kProgram = "ipblocks-cli";  // NUL-terminated, for printf
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpAbove =
     "Usage: ipblocks-cli [OPTIONS] [--] [TEXT ...]\n"
+    "       ipblocks-cli --in LIST [-v] [-c] [--first] [--json|--tsv] [--] [FILE ...]\n"
     "Shows the IPv4 address blocks of 1, 2, 4 ... 256 addresses that hold an address.\n"
     "Each TEXT is one address as typed, such as 192.168.1.10; a TEXT of - stands for\n"
     "standard input, each line of it one address, and with no TEXT at all standard\n"
     "input is read. A text with fewer than three dots, or nothing after the third,\n"
     "prints nothing.\n"
     "\n"
-    "Options:\n"
-    "  --json      one JSON object a text, one line each\n"
-    "  --tsv       the columns tab-separated, one row a line\n"
-    "  --cidr      two more columns: each row's prefix length and CIDR text\n"
-    "  --block     each TEXT is a block, 10.0.0.200/26, 10.0.0.1 255.255.255.192,\n"
-    "              10.0.0.1/255.255.255.192 or 2001:db8::1/64: its network, mask,\n"
-    "              wildcard, broadcast, address count, usable addresses, type\n"
-    "              (Private-Use, Documentation, Multicast, Global ...) and\n"
-    "              reverse DNS zone\n"
-    "  --range     each TEXT is a range, 10.0.0.1-10.0.0.20 (IPv4 or IPv6): the\n"
-    "              fewest CIDR blocks that cover it, in order\n"
-    "  --aggregate the TEXTs are addresses, blocks and ranges, IPv4 and IPv6 mixed:\n"
-    "              the fewest blocks that cover exactly their union, in order\n"
-    "  --split N   each TEXT is a block: its subnets of prefix length N, in order\n"
-    "              (at most 1048576 of them)\n"
-    "  --in LIST   print each TEXT (a log line, say) that holds an address inside\n"
-    "              one of LIST's blocks: comma-separated, or @FILE, one a line\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "Options:\n";
+
+constexpr std::string_view kHelpBelow =
     "\n"
     "Exit status: 0 when every text was read, 1 when a last field was not a valid\n"
     "integer (or a text was no block or range), 2 for a usage error, 3 when input\n"
-    "or output failed. With --in: 0 when a line matched, 1 when none did.\n";
+    "or output failed. With --in: 0 when a line was printed (or counted), 1 when\n"
+    "none was, 2 when a FILE could not be read or for a usage error.\n";
 
 // Where a text came from, for the message about it.
 struct Origin {
@@ -81,6 +69,7 @@ public:
 
     // False, with the reason, when the mode cannot start (--in's LIST).
     bool Prepare(std::string& message) {
+        membership_.SetFirstOnly(options_.firstOnly);
         return options_.mode != Mode::In || membership_.Load(options_.inList, message);
     }
 
@@ -110,8 +99,14 @@ public:
         }
     }
 
-    // What comes once the input has ended: the union --aggregate has built.
+    // What comes once the input has ended: the union --aggregate has built,
+    // or the count of --in -c.
     void Finish() {
+        if (options_.mode == Mode::In && options_.count) {
+            if (options_.format == Format::Json) out_.Append("{\"count\":");
+            out_.AppendDecimal(selected_);
+            out_.Append(options_.format == Format::Json ? "}\n" : "\n");
+        }
         if (options_.mode != Mode::Aggregate) return;
         aggregator_.Finish([this](const Record& record) {
             if (!out_.failed()) writer_.Write(Aggregator::layout(), record);
@@ -119,8 +114,25 @@ public:
     }
 
     int status() const {
-        if (options_.mode == Mode::In) return matched_ ? kAllRead : kConversionError;
+        if (options_.mode == Mode::In) return selected_ > 0 ? kAllRead : kConversionError;
         return sawError_ ? kConversionError : kAllRead;
+    }
+
+    // "ipblocks-cli: MESSAGE." on standard error.
+    void Say(std::string_view message) {
+        // What went to standard output comes first where both streams
+        // share a terminal or a file.
+        out_.Flush();
+        err_.Append(kProgram);
+        err_.Append(": ");
+        WriteVisible(err_, Sentence(message));
+        err_.Append('\n');
+        err_.Flush();
+    }
+
+    // Names an input that could not be read, as grep does: "NAME: reason.".
+    void SayUnreadable(std::string_view name, int error, std::string_view hint = {}) {
+        Say(Join({name, ": ", std::strerror(error), hint}));
     }
 
 private:
@@ -156,34 +168,41 @@ private:
         }
     }
 
+    // The lines -v selects or not, as grep picks them; JSON without -v gives
+    // every line its outcome.
     void ProcessIn(std::string_view text) {
-        const Record record = membership_.Make(text);
-        const bool matched = record.outcome == Record::Outcome::Answer;
-        matched_ = matched_ || matched;
-        if (options_.format != Format::Table) {
-            writer_.Write(Membership::layout(), record);
-        } else if (matched) {
-            // A filter: the line as it came, as grep prints it.
-            out_.Append(text);
+        // A record names the longest block that holds the line's address:
+        // it is made only where it is written. A filter or a count needs to
+        // know only whether the line is inside.
+        const bool written =
+            !options_.count && (options_.format == Format::Json ||
+                                (options_.format == Format::Tsv && !options_.invert));
+        Record record;
+        const bool matched =
+            written ? (record = membership_.Make(text)).outcome == Record::Outcome::Answer
+                    : membership_.Holds(text);
+        const bool selected = matched != options_.invert;
+        selected_ += selected ? 1 : 0;
+        if (options_.count || (!selected && (options_.invert || options_.format != Format::Json)))
+            return;
+        if (!written) {
+            // A filter: the line as it came, as grep prints it; in TSV one
+            // cell, escaped as every TSV cell is.
+            if (options_.format == Format::Tsv) {
+                WriteEscaped(out_, text, EscapeFor(Escape::Tsv, text));
+            } else {
+                out_.Append(text);
+            }
             out_.Append('\n');
+        } else {
+            writer_.Write(Membership::layout(), record);
         }
     }
 
     static std::string Quote(std::string_view text) { return Join({"'", text, "'"}); }
 
     void SayError(Origin origin, const std::string& message) {
-        // What went to standard output comes first where both streams
-        // share a terminal or a file.
-        out_.Flush();
-        err_.Append(kProgram);
-        err_.Append(": ");
-        err_.Append(origin.kind);
-        err_.Append(' ');
-        err_.AppendDecimal(static_cast<std::uint64_t>(origin.number));
-        err_.Append(": ");
-        WriteVisible(err_, message);
-        err_.Append('\n');
-        err_.Flush();
+        Say(Join({origin.kind, " ", std::to_string(origin.number), ": ", message}));
     }
 
     void WriteVisible(Output& out, std::string_view text) {
@@ -201,7 +220,7 @@ private:
     Aggregator aggregator_;
     Membership membership_;
     bool sawError_ = false;
-    bool matched_ = false;
+    std::uint64_t selected_ = 0;  // --in's lines that are printed or counted
 };
 
 // Typed unquoted, "10.0.0.1 255.255.255.0" and "10.0.0.0 - 10.0.0.255" come
@@ -235,8 +254,18 @@ bool Say(std::FILE* stream, std::string_view text) {
 }
 
 int IoFailure(const char* what, int error) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram.data(), what, std::strerror(error));
+    std::fprintf(stderr, "%s: %s: %s.\n", kProgram.data(), what, std::strerror(error));
     return kIoError;
+}
+
+// The hint for a FILE of --in that cannot be read but reads as a block:
+// typed after LIST without the comma that would have joined it.
+std::string HintForFile(std::string_view name) {
+    IpAddress first, last;
+    std::string_view zone;
+    std::string message;
+    if (!ReadSpan(name, first, last, zone, message)) return {};
+    return Join({"; a block to look for belongs in LIST, after a comma: --in LIST,", name});
 }
 
 }  // namespace
@@ -247,14 +276,14 @@ int Run(int argc, const char* const* argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const auto parsed = ParseOptions(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        std::fprintf(stderr, "%s: %s; see '%s --help'\n", kProgram.data(), usage->message.c_str(),
+        std::fprintf(stderr, "%s: %s; see '%s --help'.\n", kProgram.data(), usage->message.c_str(),
                      kProgram.data());
         return kUsageError;
     }
     const auto& options = std::get<Options>(parsed);
     if (options.help || options.version) {
-        const std::string text =
-            options.help ? std::string(kHelp) : std::string(kProgram) + " " IPBLOCKS_VERSION "\n";
+        const std::string text = options.help ? Join({kHelpAbove, OptionsHelp(), kHelpBelow})
+                                              : std::string(kProgram) + " " IPBLOCKS_VERSION "\n";
         return Say(stdout, text) ? kAllRead : kIoError;
     }
 
@@ -262,31 +291,72 @@ int Run(int argc, const char* const* argv) {
     Output err(stderr);
     Processor processor(options, out, err);
     if (std::string message; !processor.Prepare(message)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram.data(), message.c_str());
+        processor.Say(message);
         return kUsageError;
     }
     const auto texts = JoinedTexts(options);
     std::size_t lineNumber = 0;
-    LineReader reader(STDIN_FILENO, &out);
+    // --in prints a line byte for byte, the CR of a CRLF line too.
+    LineReader reader(STDIN_FILENO, &out, options.mode == Mode::In);
     const auto failed = [&] { return out.failed() || err.failed() || reader.error() != 0; };
     const auto readStandardInput = [&] {
         std::string_view line;
         while (!failed() && reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
     };
-    if (texts.empty()) readStandardInput();
-    for (std::size_t i = 0; i < texts.size() && !failed(); ++i) {
-        if (texts[i].first == "-") {
-            readStandardInput();
-        } else {
-            processor.Process(texts[i].first, {"argument", texts[i].second});
+    // --in reads files, grep's way: one that cannot be read is named, the
+    // others are read, and the status says so at the end.
+    bool unreadable = false;
+    if (options.mode == Mode::In) {
+        const auto readFrom = [&](LineReader& from) {
+            std::string_view line;
+            while (!out.failed() && !err.failed() && from.Next(line))
+                processor.Process(line, {"line", 0});
+        };
+        const std::vector<std::string_view> files =
+            options.texts.empty() ? std::vector<std::string_view>{"-"} : options.texts;
+        for (std::size_t i = 0; i < files.size() && !out.failed() && !err.failed(); ++i) {
+            if (files[i] == "-") {
+                const bool failedBefore = reader.error() != 0;
+                readFrom(reader);
+                if (reader.error() != 0 && !failedBefore) {
+                    processor.SayUnreadable("standard input", reader.error());
+                    unreadable = true;
+                }
+                continue;
+            }
+            const std::string name(files[i]);
+            const int fd = OpenInputFile(name);
+            if (fd < 0) {
+                const int error = errno;
+                processor.SayUnreadable(name, error, error == ENOENT ? HintForFile(name) : "");
+                unreadable = true;
+                continue;
+            }
+            LineReader file(fd, &out, true);
+            readFrom(file);
+            if (file.error() != 0) {
+                processor.SayUnreadable(name, file.error());
+                unreadable = true;
+            }
+            CloseInputFile(fd);
+        }
+    } else {
+        if (texts.empty()) readStandardInput();
+        for (std::size_t i = 0; i < texts.size() && !failed(); ++i) {
+            if (texts[i].first == "-") {
+                readStandardInput();
+            } else {
+                processor.Process(texts[i].first, {"argument", texts[i].second});
+            }
         }
     }
-    if (!failed()) processor.Finish();
+    if (!out.failed() && !err.failed() && (options.mode == Mode::In || reader.error() == 0))
+        processor.Finish();
     out.Flush();
-    if (reader.error() != 0) return IoFailure("read", reader.error());
+    if (reader.error() != 0 && options.mode != Mode::In) return IoFailure("read", reader.error());
     if (out.failed()) return IoFailure("write", out.error());
     if (err.failed()) return kIoError;  // nowhere left to say so
-    return processor.status();
+    return unreadable ? kUnreadableFile : processor.status();
 }
 
 }  // namespace ipblocks::cli

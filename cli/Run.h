@@ -7,6 +7,7 @@ enum ExitStatus : int {
     kAllRead = 0,
     kConversionError = 1,  // at least one last field was not a valid integer
     kUsageError = 2,
+    kUnreadableFile = 2,  // --in: a FILE could not be read, as grep says so
     kIoError = 3,
 };
 

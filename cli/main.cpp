@@ -12,7 +12,7 @@ namespace {
 // address". The tool is built without exceptions, so nothing would catch
 // the runtime's std::bad_alloc but its terminate handler.
 void ReportOutOfMemory() {
-    std::fputs("ipblocks-cli: out of memory\n", stderr);
+    std::fputs("ipblocks-cli: out of memory.\n", stderr);
     std::abort();
 }
 

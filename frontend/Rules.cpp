@@ -3,9 +3,14 @@
 
 #include <algorithm>
 
+#include "Cidr.h"
+
 namespace ipblocks::frontend {
 
 namespace {
+
+// The column of a row's first address.
+constexpr std::size_t kStartColumn = 1;
 
 // The bytes of the UTF-8 character that `lead` begins (1 for a stray byte).
 std::size_t CharacterLength(unsigned char lead) {
@@ -43,6 +48,33 @@ std::string TabSeparated(std::span<const std::string> cells) {
         line += cells[i];
     }
     return line + '\n';
+}
+
+std::optional<std::string> RowCidrText(std::span<const std::string> cells, std::size_t i) {
+    if (cells.size() <= kStartColumn) return std::nullopt;
+    return RowCidr(cells[kStartColumn], i);
+}
+
+std::string AllRowsTabSeparated(std::span<const std::string> headings,
+                                std::span<const TableRow> rows) {
+    std::string text = TabSeparated(headings);
+    for (const TableRow& row : rows) text += TabSeparated(row);
+    return text;
+}
+
+std::optional<std::string> RowAsCidr(std::span<const std::string> cells, std::size_t i) {
+    auto cidr = RowCidrText(cells, i);
+    if (cidr) *cidr += '\n';
+    return cidr;
+}
+
+std::optional<std::string> AllRowsAsCidr(std::span<const TableRow> rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const auto line = RowAsCidr(rows[i], i)) text += *line;
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 }  // namespace ipblocks::frontend

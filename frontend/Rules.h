@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ipblocks::frontend {
 
@@ -33,5 +34,30 @@ using LowerCase = std::string (*)(std::string_view text);
 // One row as spreadsheets paste it: the cells separated by tabs, ended by a
 // line feed.
 [[nodiscard]] std::string TabSeparated(std::span<const std::string> cells);
+
+// The table as both windows hold it: row i, of 2^i addresses, has the cells
+// of the columns in their order (size, start, end, mask, broadcast), as
+// they stand now, since the user may have edited them.
+using TableRow = std::vector<std::string>;
+
+// The CIDR text of row i, "192.168.1.8/29", where its start cell is a real
+// IPv4 address; nothing where it is not (192.168.1.-5, 192.168.1.300).
+[[nodiscard]] std::optional<std::string> RowCidrText(std::span<const std::string> cells,
+                                                     std::size_t i);
+
+// Copy All: the headings, then each row, each line tab-separated.
+[[nodiscard]] std::string AllRowsTabSeparated(std::span<const std::string> headings,
+                                              std::span<const TableRow> rows);
+
+// Copy as CIDR: the row's CIDR text and a line feed; nothing (the command is
+// greyed) where the row is no block.
+[[nodiscard]] std::optional<std::string> RowAsCidr(std::span<const std::string> cells,
+                                                   std::size_t i);
+
+// Copy All as CIDR: one line for each row that is a block, in the table's
+// order. A row that is none is left out rather than ending the list, since
+// the larger blocks of 192.168.1.-5 are real ones; nothing (the command is
+// greyed) when no row is a block.
+[[nodiscard]] std::optional<std::string> AllRowsAsCidr(std::span<const TableRow> rows);
 
 }  // namespace ipblocks::frontend

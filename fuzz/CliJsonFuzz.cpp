@@ -155,6 +155,8 @@ std::vector<std::string> ModelLines(std::string_view input) {
         if (line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    // A UTF-8 byte-order mark that starts the input is no part of its line.
+    if (!lines.empty() && lines[0].starts_with("\xEF\xBB\xBF")) lines[0].erase(0, 3);
     return lines;
 }
 
@@ -243,6 +245,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             json.Write(SplitProducer::layout(), split.Make(line));
         }
         json.Write(Membership::layout(), membership.Make(line));
+        // --in: the fast reader finds what inet_pton's does, and the filter
+        // matches where the record does, counting every address or the first.
+        const auto found = [&line]<class Reader>(Reader) {
+            std::vector<std::pair<std::size_t, std::size_t>> spans;
+            ScanAddresses<Reader>(line, [&](const FoundAddress& address) {
+                spans.emplace_back(address.begin, address.end);
+                return false;
+            });
+            return spans;
+        };
+        Check(found(FastReader{}) == found(PlainReader{}));
+        for (const bool firstOnly : {false, true}) {
+            membership.SetFirstOnly(firstOnly);
+            Check(membership.Holds(line) ==
+                  (membership.Make(line).outcome == Record::Outcome::Answer));
+        }
+        membership.SetFirstOnly(false);
         std::string message;
         aggregator.Add(line, message);
     }

@@ -73,6 +73,13 @@ void Application::Prepare() {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     if (!qEnvironmentVariableIsSet("__EGL_VENDOR_LIBRARY_FILENAMES"))
         qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
+    // The engine of Qt 6.8 also makes a Vulkan instance and device at its
+    // start, to learn the GPU's maker: with Mesa's Vulkan drivers installed,
+    // that loads them and LLVM, and the window's share of memory grows by
+    // some 70 MB. The Vulkan loader is given no driver to load.
+    if (!qEnvironmentVariableIsSet("VK_DRIVER_FILES") &&
+        !qEnvironmentVariableIsSet("VK_ICD_FILENAMES"))
+        qputenv("VK_DRIVER_FILES", "/dev/null");
     UseARuntimeFolder();
     StartNoSessionBus();
     HoldStartupMessages();

@@ -5,6 +5,7 @@
 #include <QMessageLogContext>
 #include <QRegularExpression>
 #include <QString>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,13 +24,36 @@ QtMessageHandler previousHandler = nullptr;
 // Said on every start on some platforms, because nothing here uses OpenGL:
 // the browser engine finding no GPU backend, and Qt's Wayland plugin finding
 // no EGL driver (it is kept from loading one: see Application::Prepare).
+std::atomic<int> enginesStarting{0};
+
+// What the engine's search for the GPU's maker says when no OpenGL context
+// (Qt's xcb plugin, its render hardware interface) and no Vulkan instance
+// can be made.
+bool FromEnginesGpuSearch(const QString& text) {
+    static const QLatin1String said[] = {
+        QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                      "EGL are enabled"),
+        QLatin1String("QXcbIntegration: Cannot create platform offscreen surface, neither GLX "
+                      "nor EGL are enabled"),
+        QLatin1String("QRhiGles2: Failed to create temporary context"),
+        QLatin1String("QRhiGles2: Failed to create context"),
+        QLatin1String("Failed to create platform Vulkan instance"),
+        QLatin1String("Unable to detect GPU vendor.")};
+    static const QRegularExpression vulkan(
+        QStringLiteral("^Failed to create Vulkan instance: -?[0-9]+$"));
+    for (QLatin1String line : said) {
+        if (text == line) return true;
+    }
+    return vulkan.match(text).hasMatch();
+}
+
 bool Expected(const QString& text) {
     static const QLatin1String expected[] = {QLatin1String("No suitable graphics backend found"),
                                              QLatin1String("EGL not available")};
     for (QLatin1String start : expected) {
         if (text.startsWith(start)) return true;
     }
-    return false;
+    return enginesStarting.load() > 0 && FromEnginesGpuSearch(text);
 }
 
 void Filter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -112,6 +136,14 @@ void ReleaseStartupMessages() {
         previousHandler(message.type, context, message.text);
     }
     Held().clear();
+}
+
+StartingEngine::StartingEngine() {
+    ++enginesStarting;
+}
+
+StartingEngine::~StartingEngine() {
+    --enginesStarting;
 }
 
 }  // namespace ipblocks::platform

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "BrowserEngine.h"
+#include "Messages.h"
 #include "ViewContainment.h"
 
 // Exported by Qt Gui, declared only in its private headers.
@@ -201,6 +202,8 @@ void WebBrowser::StartEngine() {
         ShowLine(NotInstalledText());
     } else if (!RefusedAsRoot() && (engine_ = LoadEngine(plugin))) {
         auto* containment = new ViewContainment(this);
+        // The first view starts the engine.
+        const StartingEngine starting;
         view_ = engine_->CreateView(this, [this](BrowserEngine::LoadOutcome outcome) {
             loadTimeout_.stop();
             ShowFailure(outcome == BrowserEngine::LoadOutcome::Failed);

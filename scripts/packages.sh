@@ -10,7 +10,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
 # sanitizers (its package test: lintian, hardening-check, man):
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts man-db
-               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland mutter)
+               at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland mutter
+               zsh fish bash-completion mesa-vulkan-drivers)
 # The Debian source package, built twice from a clone of HEAD, with lintian
 # and the autopkgtest of the installed programs (debian/tests).
 SOURCE_PACKAGE_PACKAGES=(build-essential debhelper git lintian iproute2 libgtest-dev python3 xvfb xauth xdotool)
@@ -21,7 +22,7 @@ CHROOT_PACKAGES=(mmdebstrap uidmap ca-certificates git dpkg-dev python3)
 # 64-bit Wine: these machines run no 32-bit code).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3
                   python3-pefile python3-jsonschema python3-yaml file)
-BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc iprange python3 procps)
+BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc iprange grepcidr time python3 procps)
 # The release's own clang, whose libFuzzer the fuzz targets link.
 case $(. /etc/os-release && echo "${VERSION_ID:-}") in
     12) CLANG_VERSION=14 ;;

@@ -11,13 +11,14 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Accessibility.h"
 #include "Application.h"
 #include "BlockTable.h"
-#include "Cidr.h"
 #include "Error.h"
 #include "FirstLineOnly.h"
 #include "OneSize.h"
@@ -110,18 +111,28 @@ QIcon WindowIcon() {
     return icon;
 }
 
-// Where a row keeps its CIDR text, if it has one.
-constexpr int kCidrRole = Qt::UserRole + 1;
-
-QString CidrOf(const QTreeWidgetItem* item) {
-    return item->data(0, kCidrRole).toString();
-}
-
-QString TabSeparated(const QTreeWidgetItem* item, int columns) {
-    std::vector<std::string> cells;
+// A row's cells as they stand, edits included.
+frontend::TableRow CellsOf(const QTreeWidgetItem* item, int columns) {
+    frontend::TableRow cells;
     for (int column = 0; column < columns; ++column)
         cells.push_back(item->text(column).toStdString());
-    return FromBytes(frontend::TabSeparated(cells));
+    return cells;
+}
+
+std::vector<frontend::TableRow> RowsOf(const QTreeWidget* list) {
+    std::vector<frontend::TableRow> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        rows.push_back(CellsOf(list->topLevelItem(row), list->columnCount()));
+    return rows;
+}
+
+// The selected row's cells and index, if one is selected.
+std::optional<std::pair<frontend::TableRow, std::size_t>> SelectedRow(const QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    const int row = list->indexOfTopLevelItem(selected.first());
+    if (row < 0) return std::nullopt;
+    return std::pair{CellsOf(selected.first(), list->columnCount()), static_cast<std::size_t>(row)};
 }
 
 }  // namespace
@@ -228,47 +239,40 @@ void TfmIpaddress::AddCopyActions() {
     connect(copyAllCidr, &QAction::triggered, this, &TfmIpaddress::CopyAllRowsAsCidr);
     // Only rows that are real address blocks have CIDR text.
     const auto update = [this, copyCidr, copyAllCidr] {
-        const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
-        copyCidr->setEnabled(!selected.isEmpty() && !CidrOf(selected.first()).isEmpty());
-        const QTreeWidgetItem* first = ui->ListView->topLevelItem(0);
-        copyAllCidr->setEnabled(first && !CidrOf(first).isEmpty());
+        const auto selected = SelectedRow(ui->ListView);
+        copyCidr->setEnabled(selected && frontend::RowAsCidr(selected->first, selected->second));
+        copyAllCidr->setEnabled(frontend::AllRowsAsCidr(RowsOf(ui->ListView)).has_value());
     };
     connect(ui->ListView, &QTreeWidget::itemSelectionChanged, copyCidr, update);
     connect(ui->ListView->model(), &QAbstractItemModel::rowsInserted, copyAllCidr, update);
+    connect(ui->ListView, &QTreeWidget::itemChanged, copyAllCidr, update);
 
     ui->ListView->addActions({copy, copyAll, copyCidr, copyAllCidr});
     ui->ListView->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TfmIpaddress::CopySelectedRowAsCidr() {
-    const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
-    if (selected.isEmpty() || CidrOf(selected.first()).isEmpty()) return;
-    QGuiApplication::clipboard()->setText(CidrOf(selected.first()) + QLatin1Char('\n'));
+    const auto selected = SelectedRow(ui->ListView);
+    if (!selected) return;
+    if (const auto text = frontend::RowAsCidr(selected->first, selected->second))
+        QGuiApplication::clipboard()->setText(FromBytes(*text));
 }
 
 void TfmIpaddress::CopyAllRowsAsCidr() {
-    QString text;
-    for (int row = 0; row < ui->ListView->topLevelItemCount(); ++row) {
-        const QString cidr = CidrOf(ui->ListView->topLevelItem(row));
-        if (!cidr.isEmpty()) text += cidr + QLatin1Char('\n');
-    }
-    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    if (const auto text = frontend::AllRowsAsCidr(RowsOf(ui->ListView)))
+        QGuiApplication::clipboard()->setText(FromBytes(*text));
 }
 
 void TfmIpaddress::CopySelectedRow() {
-    const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
-    if (selected.isEmpty()) return;
-    QGuiApplication::clipboard()->setText(
-        TabSeparated(selected.first(), ui->ListView->columnCount()));
+    const auto selected = SelectedRow(ui->ListView);
+    if (!selected) return;
+    QGuiApplication::clipboard()->setText(FromBytes(frontend::TabSeparated(selected->first)));
 }
 
 void TfmIpaddress::CopyAllRows() {
     const int columns = ui->ListView->columnCount();
-    QString text = TabSeparated(ui->ListView->headerItem(), columns);
-    for (int row = 0; row < ui->ListView->topLevelItemCount(); ++row) {
-        text += TabSeparated(ui->ListView->topLevelItem(row), columns);
-    }
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(FromBytes(frontend::AllRowsTabSeparated(
+        CellsOf(ui->ListView->headerItem(), columns), RowsOf(ui->ListView))));
 }
 
 void TfmIpaddress::FormCreate() {
@@ -296,10 +300,8 @@ void TfmIpaddress::BitBtn1Click() {
             QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
                         FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        // The block as a firewall rule wants it, where it is a real one.
-        const auto cidr = RowCidr(row.StartIp, i);
-        if (cidr) item->setData(0, kCidrRole, FromBytes(*cidr));
-        const QString tip = FromBytes(frontend::RowTip(cidr, i));
+        const QString tip = FromBytes(
+            frontend::RowTip(frontend::RowCidrText(CellsOf(item, item->columnCount()), i), i));
         for (int column = 0; column < item->columnCount(); ++column) item->setToolTip(column, tip);
         items.append(item);
         ++i;
@@ -309,12 +311,11 @@ void TfmIpaddress::BitBtn1Click() {
     AnnounceRows(*rows);
 }
 
-// A screen reader hears what arrived: Qt announces a list's new current row
-// as focused, so the reader reads the first row while the keyboard stays in
-// the field, and the field's description, read when it next has the focus,
-// sums the blocks up.
+// A screen reader hears what arrived: the list's first row becomes current
+// and is read as focused while the keyboard stays in the field, and the
+// field's description, read when it next has the focus, sums the blocks up.
 void TfmIpaddress::AnnounceRows(const BlockRows& rows) {
-    ui->ListView->setCurrentItem(ui->ListView->topLevelItem(0));
+    ui->ListView->AnnounceRow(0);
     const BlockRow first = rows[0];
     const BlockRow last = rows[BlockRows::kCount - 1];
     ui->IpaddressEdit->setAccessibleDescription(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ReportList.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
@@ -49,6 +50,22 @@ void ReportList::focusInEvent(QFocusEvent* event) {
                 currentChanged(currentIndex(), currentIndex());
         },
         Qt::QueuedConnection);
+}
+
+// Qt 6.4 tells screen readers that a view's new current cell has the focus
+// even when the view has not; from Qt 6.8 it waits for the view's own focus,
+// and Orca, which follows the focus alone, then reads nothing of a new row.
+// The news is sent here on every Qt, and once only: where Qt sends its own
+// too, the reader hears the same cell focused twice and reads it once.
+void ReportList::AnnounceRow(int row) {
+    setCurrentItem(topLevelItem(row));
+    if (hasFocus() || !QAccessible::isActive()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
+    if (!cell) return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 bool ReportList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -16,6 +16,10 @@ class ReportList : public QTreeWidget {
 public:
     explicit ReportList(QWidget* parent = nullptr);
 
+    // Makes ROW current and has a screen reader read it as if it had the
+    // focus, while the keyboard stays where it is.
+    void AnnounceRow(int row);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

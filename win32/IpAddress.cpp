@@ -107,11 +107,23 @@ std::wstring CellText(HWND list, int row, int column) {
     }
 }
 
-std::wstring TabSeparated(HWND list, int row) {
-    std::vector<std::string> cells;
+frontend::TableRow CellsOf(HWND list, int row) {
+    frontend::TableRow cells;
     for (std::size_t column = 0; column < layout::kColumns.size(); ++column)
         cells.push_back(Utf8(CellText(list, row, static_cast<int>(column))));
-    return Wide(frontend::TabSeparated(cells));
+    return cells;
+}
+
+std::vector<frontend::TableRow> RowsOf(HWND list) {
+    std::vector<frontend::TableRow> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) rows.push_back(CellsOf(list, row));
+    return rows;
+}
+
+int SelectedRow(HWND list) {
+    return static_cast<int>(
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void PutOnClipboard(HWND owner, const std::wstring& text) {
@@ -526,15 +538,13 @@ LRESULT TfmIpaddress::Notify(NMHDR& header) {
 
 void TfmIpaddress::ShowCopyMenu(POINT at) {
     HMENU menu = CreatePopupMenu();
-    const bool selected = SendMessageW(Control(kListView), LVM_GETSELECTEDCOUNT, 0, 0) > 0;
-    AppendMenuW(menu, MF_STRING | (selected ? 0u : MF_GRAYED), kCopy, L"Copy\tCtrl+C");
+    HWND list = Control(kListView);
+    const int row = SelectedRow(list);
+    AppendMenuW(menu, MF_STRING | (row >= 0 ? 0u : MF_GRAYED), kCopy, L"Copy\tCtrl+C");
     AppendMenuW(menu, MF_STRING, kCopyAll, L"Copy All");
-    const int row = static_cast<int>(
-        SendMessageW(Control(kListView), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    AppendMenuW(menu, MF_STRING | (row >= 0 && RowCidrAt(row) ? 0u : MF_GRAYED), kCopyCidr,
-                L"Copy as CIDR");
-    AppendMenuW(menu, MF_STRING | (RowCidrAt(0) ? 0u : MF_GRAYED), kCopyAllCidr,
-                L"Copy All as CIDR");
+    AppendMenuW(menu, MF_STRING | (RowCidrAt(row) ? 0u : MF_GRAYED), kCopyCidr, L"Copy as CIDR");
+    AppendMenuW(menu, MF_STRING | (frontend::AllRowsAsCidr(RowsOf(list)) ? 0u : MF_GRAYED),
+                kCopyAllCidr, L"Copy All as CIDR");
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     DestroyMenu(menu);
@@ -548,36 +558,33 @@ std::optional<std::string> TfmIpaddress::RowCidrAt(int row) const {
     HWND list = Control(kListView);
     if (row < 0 || row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)))
         return std::nullopt;
-    return RowCidr(Utf8(CellText(list, row, 1)), static_cast<std::size_t>(row));
+    return frontend::RowCidrText(CellsOf(list, row), static_cast<std::size_t>(row));
 }
 
 void TfmIpaddress::CopySelectedRowAsCidr() const {
-    const int row = static_cast<int>(
-        SendMessageW(Control(kListView), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (const auto cidr = RowCidrAt(row)) PutOnClipboard(window_, Wide(*cidr + "\n"));
+    HWND list = Control(kListView);
+    const int row = SelectedRow(list);
+    if (row < 0) return;
+    if (const auto text = frontend::RowAsCidr(CellsOf(list, row), static_cast<std::size_t>(row)))
+        PutOnClipboard(window_, Wide(*text));
 }
 
 void TfmIpaddress::CopyAllRowsAsCidr() const {
-    std::string text;
-    for (int row = 0; const auto cidr = RowCidrAt(row); ++row) text += *cidr + "\n";
-    if (!text.empty()) PutOnClipboard(window_, Wide(text));
+    if (const auto text = frontend::AllRowsAsCidr(RowsOf(Control(kListView))))
+        PutOnClipboard(window_, Wide(*text));
 }
 
 void TfmIpaddress::CopySelectedRow() const {
     HWND list = Control(kListView);
-    const int row = static_cast<int>(
-        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (row >= 0) PutOnClipboard(window_, TabSeparated(list, row));
+    const int row = SelectedRow(list);
+    if (row >= 0) PutOnClipboard(window_, Wide(frontend::TabSeparated(CellsOf(list, row))));
 }
 
 void TfmIpaddress::CopyAllRows() const {
     std::vector<std::string> titles;
     for (const auto& column : layout::kColumns) titles.emplace_back(column.title);
-    std::wstring text = Wide(frontend::TabSeparated(titles));
-    HWND list = Control(kListView);
-    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row) text += TabSeparated(list, row);
-    PutOnClipboard(window_, text);
+    PutOnClipboard(window_,
+                   Wide(frontend::AllRowsTabSeparated(titles, RowsOf(Control(kListView)))));
 }
 
 bool TfmIpaddress::InBanner(HWND window) const {

@@ -10,14 +10,13 @@
 #include <utility>
 
 #include "AddressRegistry.h"
+#include "EmbeddedIpv4.h"
 
 namespace ipblocks::plugins {
 
 namespace {
 
-// Not globally reachable, by the IANA special-purpose registries (`plain` is
-// never IPv4 inside IPv6).
-bool IsSpecialPurpose(const QHostAddress& plain) {
+IpAddress ToIpAddress(const QHostAddress& plain) {
     IpAddress address;
     if (plain.protocol() == QAbstractSocket::IPv4Protocol) {
         address.low = plain.toIPv4Address();
@@ -29,10 +28,16 @@ bool IsSpecialPurpose(const QHostAddress& plain) {
             address.low = address.low << 8 | static_cast<std::uint64_t>(bytes[i + 8]);
         }
     }
+    return address;
+}
+
+// Not globally reachable, by the IANA special-purpose registries (`plain` is
+// never IPv4-mapped).
+bool IsSpecialPurpose(const QHostAddress& plain) {
     // Site-local, deprecated but still routed inside some sites: the
     // registries no longer list it.
     static const QHostAddress kSiteLocal(QStringLiteral("fec0::"));
-    return !IsGloballyReachable(address) || plain.isInSubnet(kSiteLocal, 10);
+    return !IsGloballyReachable(ToIpAddress(plain)) || plain.isInSubnet(kSiteLocal, 10);
 }
 
 // Tests serve a banner from an address on this machine's loopback device
@@ -60,12 +65,18 @@ QSet<QString> ReadLocalNames() {
 }  // namespace
 
 bool IsLocalIp(const QHostAddress& address) {
-    // An IPv4 address inside IPv6 (::ffff:127.0.0.1) reaches the IPv4 one.
+    // An IPv4-mapped address (::ffff:127.0.0.1) is the IPv4 one: the system
+    // connects to that.
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
     const QHostAddress plain = isIpv4 ? QHostAddress(ipv4) : QHostAddress(address.toIPv6Address());
     if (!TestNetworkHost().isNull() && plain.isEqual(TestNetworkHost())) return false;
     if (IsSpecialPurpose(plain)) return true;
+    // A translator or a tunnel on the way (NAT64, 6to4, Teredo, ...) takes
+    // the IPv6 address to the IPv4 one it carries.
+    for (const IpAddress& inside : EmbeddedIpv4Addresses(ToIpAddress(plain))) {
+        if (IsLocalIp(QHostAddress(static_cast<quint32>(inside.low)))) return true;
+    }
     // Read each time: interfaces come and go.
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
     return std::any_of(own.cbegin(), own.cend(), [&plain](const QHostAddress& mine) {

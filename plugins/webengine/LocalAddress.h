@@ -10,7 +10,8 @@ namespace ipblocks::plugins {
 // one of the machine's interfaces as they are now (a VPN or a dock may have
 // just added one), or one that is not globally reachable (loopback,
 // unspecified, private, shared, link-local, documentation, multicast, ...),
-// IPv4 inside IPv6 included.
+// and an IPv6 address that carries a local IPv4 one (IPv4-mapped, NAT64,
+// 6to4, Teredo, ...: EmbeddedIpv4Addresses).
 [[nodiscard]] bool IsLocalIp(const QHostAddress& address);
 
 // Whether `url` leads to a local address: one written in it (in canonical

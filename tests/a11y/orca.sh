@@ -9,7 +9,7 @@ program=$1 host=$2 server=$3
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 server_pid=
-trap '[[ -z $server_pid ]] || kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[[ -z $server_pid ]] || kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 printf '<!doctype html><body style="background:#00c000">banner</body>\n' >"$work/portbanner.asp"
 python3 "$server" "${host##*:}" "$work" 2>"$work/requests" &
@@ -31,8 +31,9 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && bre
 # of Orca's own is written in blocks, long after the words; on the terminal
 # it goes out line by line. Speech on, Orca would wait for a speech server
 # forever.
-script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" "$work/orca.log" \
-    >/dev/null 2>&1 &
+# shellcheck disable=SC2086 # a command's words
+$orca_isolate script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" \
+    "$work/orca.log" >/dev/null 2>&1 &
 orca=$!
 for _ in $(seq 100); do grep -q 'ORCA: Starting registry' "$work/orca.log" 2>/dev/null && break; sleep 0.1; done
 
@@ -45,7 +46,7 @@ failed=0
 spoken() { tr -d '\r' <"$work/orca.log" | sed -nE "s/.*SPEECH OUTPUT: '(.*)' ?\{'established.*/\1/p"; }
 heard=0
 # step WHAT KEYS... -- PHRASES...: presses KEYS, then waits for every phrase
-# among what Orca says from then on.
+# among what Orca says from then on; "A|B" is either wording.
 step() {
     local what=$1 keys=() phrases=() text
     shift
@@ -64,7 +65,10 @@ step() {
         text=$(spoken | tail -n +"$((heard + 1))")
         missing=0
         for phrase in "${phrases[@]}"; do
-            grep -qxF -- "$phrase" <<<"$text" || missing=1
+            local wordings=() words
+            IFS='|' read -ra words <<<"$phrase"
+            for w in "${words[@]}"; do wordings+=(-e "$w"); done
+            grep -qxF "${wordings[@]}" <<<"$text" || missing=1
         done
         [ $missing -eq 0 ] && break
         sleep 0.2
@@ -85,11 +89,18 @@ others=$(tr -d '\r' <"$work/orca.log" | grep -o 'object:state-changed:focused (1
     grep -vF '[text | IP Address:]' || true)
 if [ -z "$others" ]; then echo "ok   at start only the field has focus"; else
     echo "FAIL at start more than the field had focus: $others"; failed=1; fi
+# Orca's own wording changed between releases: 48 says "button" for "push
+# button", reads a panel as its name and description in one line, and names
+# no tree around a cell it reads.
+version=$(orca --version 2>/dev/null | grep -oE '[0-9]+' | head -n 1)
+list=("Address blocks tree")
+[ "${version:-0}" -lt 48 ] || list=()
+banner="Banner Web page from $host Web page from $host."
 step "address and Enter" type:192.168.1.10 Return -- \
-    "Address blocks tree" "1." "192.168.1.10." "255.255.255.255."
-step "Tab to the button" Tab -- "確定 push button."
-step "Tab to the list" Tab -- "Address blocks tree" "1." "192.168.1.10."
-step "Tab to the banner" Tab -- "Banner panel." "Web page from $host."
+    "${list[@]}" "1." "192.168.1.10." "255.255.255.255."
+step "Tab to the button" Tab -- "確定 push button.|確定 button."
+step "Tab to the list" Tab -- "${list[@]}" "1." "192.168.1.10."
+step "Tab to the banner" Tab -- "Banner panel.|$banner" "Web page from $host.|$banner"
 step "Tab to the link" Tab -- "$host link."
 xdotool key Return
 sleep 1
@@ -102,33 +113,58 @@ if [ $failed -ne 0 ] && ! kill -0 $orca 2>/dev/null; then
     echo "Orca ended early; its last lines:"
     tr -d '\r' <"$work/orca.log" | tail -n 5
 fi
-kill %3 %2 2>/dev/null
+kill %3 2>/dev/null
+# In a PID namespace, Orca goes with the namespace's first process, which
+# only SIGKILL reaches from here; unshare ignores SIGTERM.
+kill ${orca_isolate:+-KILL} %2 2>/dev/null
 exit $failed
 SESSION
 
-# Orca refuses to start while another Orca of the same user runs anywhere on
-# the machine: runs of this test side by side (two checkouts' suites) take
-# turns, and a screen reader of the user's own is named, not heard as silence.
-# The lock is Orca's own program file, which every checkout shares and no
-# one can replace through /tmp; this shell alone holds it, not the session.
-exec 9</usr/bin/orca
-flock -w 90 9 || { echo "FAIL: another run of this test kept Orca for 90 s"; exit 1; }
-# The last run's Orca may still be on its way out.
-for _ in $(seq 100); do
-    others=$(pgrep -u "$(id -u)" -x orca | paste -sd ' ') || break
-    sleep 0.1
-done
-if [[ -n $others ]]; then
-    echo "FAIL: another Orca of this user is running (pid $others); Orca runs only one per user"
-    exit 1
+# Orca will not start while another Orca of the same user runs anywhere on
+# the machine, whatever its display and bus: it asks `pgrep -u UID -x orca`.
+# In a PID namespace with a /proc of its own, this run's Orca sees no other,
+# so it runs beside the user's own screen reader and beside other runs (a
+# user's Orca started anew while this one runs still sees this one).
+orca_isolate="unshare --pid --fork --mount-proc --kill-child"
+[[ $(id -u) -eq 0 ]] || orca_isolate="unshare --user --map-current-user ${orca_isolate#unshare }"
+# shellcheck disable=SC2086 # a command's words
+if ! $orca_isolate true 2>/dev/null; then
+    # No namespaces here: runs of this test take turns, and an Orca of the
+    # user's own is named, not heard as silence. The lock is Orca's own
+    # program file, which every checkout shares and no one can replace
+    # through /tmp; this shell alone holds it, not the session.
+    orca_isolate=
+    exec 9</usr/bin/orca
+    flock -w 90 9 || { echo "FAIL: another run of this test kept Orca for 90 s"; exit 1; }
+    # The last run's Orca may still be on its way out.
+    for _ in $(seq 100); do
+        others=$(pgrep -u "$(id -u)" -x orca | paste -sd ' ') || break
+        sleep 0.1
+    done
+    if [[ -n $others ]]; then
+        echo "FAIL: another Orca of this user is running (pid $others), and no PID namespace" \
+            "can be made here to run this test's beside it"
+        exit 1
+    fi
 fi
 
 # The accessibility bus's socket is named after the display alone, in the
 # runtime folder (the cache folder without one): a folder of this run's own,
 # or a run that had the same display number before can take it away.
 mkdir -m 700 "$work/runtime"
-export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime
+export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime orca_isolate
+status=0
 # shellcheck disable=SC2016 # expanded by the inner shell
 "$here/../with-xvfb.sh" -s 1280x800x24 sh -c '
     openbox >/dev/null 2>&1 &
-    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host" 9<&-
+    dbus-run-session -- bash "$0" "$1" "$2" "$3"' "$work/session.sh" "$work" "$program" "$host" 9<&- ||
+    status=$?
+# The program's banner port is built in: a second run in the same network
+# (two suites outside test.sh's loopback-only networks) cannot serve it, and
+# its window would show the other run's page.
+if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "FAIL: the banner server for $host ended early (another run in this network?):" \
+        "$(tail -n 1 "$work/requests")"
+    status=1
+fi
+exit "$status"

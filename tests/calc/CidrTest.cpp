@@ -29,6 +29,25 @@ TEST(ParseIpAddress, ReadsWhatTheCLibraryReads) {
     for (const auto& [text, shown] : cases) EXPECT_EQ(Text(ParseIpAddress(text)), shown) << text;
 }
 
+// The same text from either build: the last 32 bits dotted where glibc's
+// inet_ntop dots them (mapped, and compatible past ::ffff), whatever the
+// platform's own writer does.
+TEST(FormatIpAddress, WritesIpv4InsideIpv6AsGlibcDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"::ffff:0.0.0.0", "::ffff:0.0.0.0"},
+        {"::ffff:10.0.0.1", "::ffff:10.0.0.1"},
+        {"::ffff:ffff:ffff", "::ffff:255.255.255.255"},
+        {"::10.0.0.1", "::10.0.0.1"},
+        {"::0.1.0.0", "::0.1.0.0"},
+        {"::0.0.1.0", "::100"},
+        {"::1", "::1"},
+        {"::ffff:0:0:0", "::ffff:0:0:0"},  // SIIT is not dotted
+        {"1::ffff:10.0.0.1", "1::ffff:a00:1"},
+        {"::1:ffff:10.0.0.1", "::1:ffff:a00:1"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(Text(ParseIpAddress(text)), shown) << text;
+}
+
 struct Facts {
     std::string network, mask, wildcard, broadcast, addresses, first, last;
     int prefixLength;

@@ -434,7 +434,7 @@ TEST(Cli, AnswersUsageErrorsHelpAndVersion) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err,
-              "ipblocks-cli: unknown option '--frobnicate'; see 'ipblocks-cli --help'\n");
+              "ipblocks-cli: unknown option '--frobnicate'; see 'ipblocks-cli --help'.\n");
 
     EXPECT_EQ(RunCli({"--json", "--tsv"}).status, 2);
     EXPECT_EQ(RunCli({"--tsv", "--json"}).status, 2);
@@ -492,7 +492,7 @@ TEST(Cli, FailsWithStatus3WhenOutputCannotBeWritten) {
     }
     const Result lines = RunCli({"--tsv"}, "1.2.3.4\n", Streams::FullDisk);
     EXPECT_EQ(lines.status, 3);
-    EXPECT_EQ(lines.err, "ipblocks-cli: write: No space left on device\n");
+    EXPECT_EQ(lines.err, "ipblocks-cli: write: No space left on device.\n");
     // A conversion error that cannot be said is a failure of output, not of
     // the text.
     const Result unsaid = RunCli({"--tsv", "1.2.3.x", "1.2.3.4"}, "", Streams::FullErrors);
@@ -588,7 +588,7 @@ TEST(Cli, ConvertsNoStumpOfALineBeforeAReadError) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(CountLines(r.out), 9u) << r.out;
     EXPECT_EQ(FirstLine(r.out), "1\t1.2.3.4\t1.2.3.4\t255.255.255.255\t1.2.3.4");
-    EXPECT_EQ(r.err, "ipblocks-cli: read: Connection reset by peer\n");
+    EXPECT_EQ(r.err, "ipblocks-cli: read: Connection reset by peer.\n");
 }
 
 // Out of memory is the tool's failure, not the text's: it says so and ends
@@ -602,7 +602,7 @@ TEST(Cli, EndsOnAbortWhenMemoryRunsOut) {
     const Result r = RunCli({"--tsv"}, "", Streams::EndlessLine,
                             {"sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\""});
     EXPECT_EQ(r.signal, SIGABRT) << "status " << r.status;
-    EXPECT_EQ(r.err, "ipblocks-cli: out of memory\n");
+    EXPECT_EQ(r.err, "ipblocks-cli: out of memory.\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -759,6 +759,8 @@ TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
     EXPECT_EQ(json.out, R"({"input":"2001:db8::/64","outcome":"split","subnets":)"
                         R"(["2001:db8::/65","2001:db8:0:0:8000::/65"]})"
                         "\n");
+    // A /0 into /0, whose one subnet is the block (no shift past 64 bits).
+    EXPECT_EQ(RunCli({"--split", "0", "::/0", "0.0.0.0/0"}).out, "::/0\n\n0.0.0.0/0\n");
     const Result tsv = RunCli({"--split", "32", "--tsv", "192.0.2.0/31"});
     EXPECT_EQ(tsv.out, "192.0.2.0/31\t192.0.2.0/32\n192.0.2.0/31\t192.0.2.1/32\n");
 
@@ -820,6 +822,86 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
                         R"({"input":"d 11.0.0.1","outcome":"unmatched"})"
                         "\n");
 
+    // Each form a log writes an address in, and the edges of reading one:
+    // the line, LIST, and the address and block --json reports ("" for a
+    // line that does not match, which the filter then does not print).
+    const std::string zone64(64, 'z');
+    struct Form {
+        std::string line, list, address, block;
+    };
+    const Form forms[] = {
+        {"10.0.0.1:80 accepted", "10.0.0.0/8", "10.0.0.1", "10.0.0.0/8"},
+        {"GET / from [2001:db8::5]:443", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"client_ip:2001:db8::2 user:bob", "2001:db8::/32", "2001:db8::2", "2001:db8::/32"},
+        {"IP:2001:db8::3", "2001:db8::/32", "2001:db8::3", "2001:db8::/32"},
+        {"addr:fe80::1 up", "fe80::/10", "fe80::1", "fe80::/10"},
+        {"relay=[IPv6:2001:db8::5], mailer", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"2001:db8::5: connection reset", "2001:db8::/32", "2001:db8::5", "2001:db8::/32"},
+        {"refused 2001:db8::6.", "2001:db8::/32", "2001:db8::6", "2001:db8::/32"},
+        {"refused 10.0.0.7.", "10.0.0.0/8", "10.0.0.7", "10.0.0.0/8"},
+        {"UP 2001:DB8::A", "2001:db8::/32", "2001:db8::a", "2001:db8::/32"},
+        // IPv4-mapped: the IPv6 address, and the IPv4 one it stands for.
+        {"from ::ffff:10.0.0.1:8080", "10.0.0.0/8", "::ffff:10.0.0.1", "10.0.0.0/8"},
+        {"from ::ffff:10.0.0.1", "::ffff:0:0/96", "::ffff:10.0.0.1", "::ffff:0.0.0.0/96"},
+        // 40 and 45 bytes, before a port and a full stop.
+        {"x 2001:0db8:0000:0000:0000:0000:10.10.10.1:443", "2001:db8::/32", "2001:db8::a0a:a01",
+         "2001:db8::/32"},
+        {"x 2001:0db8:0000:0000:0000:ffff:192.168.100.200.", "2001:db8::/32",
+         "2001:db8::ffff:c0a8:64c8", "2001:db8::/32"},
+        // Every address of a family, and none of the other.
+        {"any 192.0.2.1 line", "0.0.0.0/0", "192.0.2.1", "0.0.0.0/0"},
+        {"only 2001:db8::1 here", "0.0.0.0/0", "", ""},
+        {"only 2001:db8::1 here", "::/0", "2001:db8::1", "::/0"},
+        {"only 192.0.2.1 here", "::/0", "", ""},
+        {"listening on :: port 22", "::/0", "::", "::/0"},
+        // A netfilter line's MAC address and an OID are no addresses.
+        {"IN=eth0 MAC=00:16:3e:12:34:56:00:16:3e:65:43:21:08:00 SRC=10.0.0.1", "::/0", "", ""},
+        {"snmpd: 1.3.6.1.4.1.2021.10.1.3.1 = 0.05", "0.0.0.0/0", "", ""},
+        // A zone id of 64 bytes is one; of 65 it is none, and the address
+        // is read without it.
+        {"fe80::1%" + zone64 + " up", "fe80::%" + zone64 + "/64", "fe80::1%" + zone64,
+         "fe80::%" + zone64 + "/64"},
+        {"fe80::1%" + zone64 + "z up", "fe80::%" + zone64 + "/64", "", ""},
+        {"fe80::1%" + zone64 + "z up", "fe80::/10", "fe80::1", "fe80::/10"},
+        // Every address of a line counts; one glued to a word, or to more
+        // digits, is none.
+        {"SRC=10.0.0.1 DST=192.0.2.1", "192.0.2.0/24", "192.0.2.1", "192.0.2.0/24"},
+        {"v10.0.0.1 10.0.0.2abc 10.0.0.256 10.0.0.3_", "10.0.0.0/8", "", ""},
+    };
+    for (const Form& form : forms) {
+        const Result filtered = RunCli({"--in", form.list}, form.line + "\n");
+        EXPECT_EQ(filtered.out, form.address.empty() ? "" : form.line + "\n") << form.line;
+        EXPECT_EQ(filtered.status, form.address.empty() ? 1 : 0) << form.line;
+        const std::string matched = form.address.empty()
+                                        ? R"("outcome":"unmatched"})"
+                                        : R"("outcome":"matched","address":")" + form.address +
+                                              R"(","block":")" + form.block + R"("})";
+        EXPECT_EQ(RunCli({"--in", form.list, "--json"}, form.line + "\n").out,
+                  R"({"input":")" + form.line + R"(",)" + matched + "\n")
+            << form.line;
+    }
+    // Every address of a line counts, or with --first only the first (a log
+    // whose first field is the client).
+    const std::string clients =
+        "10.0.0.1 - GET /?next=192.0.2.1\n192.0.2.9 - GET /?next=10.0.0.2\nno address\n";
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8"}, clients).out,
+              "10.0.0.1 - GET /?next=192.0.2.1\n192.0.2.9 - GET /?next=10.0.0.2\n");
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--first"}, clients).out,
+              "10.0.0.1 - GET /?next=192.0.2.1\n");
+    const Result first = RunCli({"--first", "--in=192.0.2.0/24", "--tsv"}, clients);
+    EXPECT_EQ(first.out, "192.0.2.9 - GET /?next=10.0.0.2\t192.0.2.9\t192.0.2.0/24\n");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--first"}, "192.0.2.9 10.0.0.1\n").status, 1);
+    const Result alone = RunCli({"--first", "10.0.0.1"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--first"), std::string::npos) << alone.err;
+
+    // A line is printed byte for byte: the CR of a CRLF line too.
+    const Result crlf = RunCli({"--in", "10.0.0.0/8"}, "a 10.0.0.1\r\nb 11.0.0.1\r\nc 10.0.0.2\n");
+    EXPECT_EQ(crlf.out, "a 10.0.0.1\r\nc 10.0.0.2\n");
+    EXPECT_EQ(RunCli({"--in", "10.0.0.0/8", "--tsv"}, "a 10.0.0.1\r\n").out,
+              "a 10.0.0.1\\r\t10.0.0.1\t10.0.0.0/8\n");
+
     const Result none = RunCli({"--in", "172.16.0.0/12"}, log);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
@@ -861,6 +943,289 @@ TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
         const Result usage = RunCli({"--in", bad}, log);
         EXPECT_EQ(usage.status, 2) << bad;
         EXPECT_EQ(usage.out, "") << bad;
+    }
+}
+
+// A file of the test's own, removed when it goes out of scope.
+class TempFile {
+public:
+    TempFile(const std::string& name, const std::string& content)
+        : path_(testing::TempDir() + "/ipblocks_" + name + "_" + std::to_string(getpid())) {
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct InCase {
+    std::vector<std::string> args;
+    std::string input;  // standard input
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void ExpectRuns(const InCase& c) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    const Result r = RunCli(c.args, c.input);
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_EQ(r.err, c.err) << shown;
+    EXPECT_EQ(r.status, c.status) << shown;
+}
+
+// As grep and grepcidr do: FILEs after LIST, "-" and none for standard
+// input; one that cannot be read is named, the others are read, and the
+// status is 2 at the end.
+TEST(Cli, InReadsTheFilesAfterList) {
+    const TempFile first("in_first", "a 10.0.0.1\nb 11.0.0.1\n");
+    // A byte-order mark is no part of the first line, printed or read.
+    const TempFile second("in_second",
+                          "\xEF\xBB\xBF"
+                          "10.0.0.2 c\n");
+    const std::string missing = testing::TempDir() + "/ipblocks_in_missing";
+    const std::string a = first.path(), b = second.path();
+    const std::string noFile = ": No such file or directory.\n";
+    const InCase cases[] = {
+        {{"--in", "10.0.0.0/8", a}, "", "a 10.0.0.1\n", "", 0},
+        {{"--in", "10.0.0.0/8", a, "-", b},
+         "d 10.0.0.3\n",
+         "a 10.0.0.1\nd 10.0.0.3\n10.0.0.2 c\n",
+         "",
+         0},
+        {{"--in", "10.0.0.0/8"}, "d 10.0.0.3\ne 9.9.9.9\n", "d 10.0.0.3\n", "", 0},
+        {{"--in", "10.0.0.0/8", "--", "-"}, "d 10.0.0.3\n", "d 10.0.0.3\n", "", 0},
+        {{"--in", "10.0.0.0/8", a, missing, b},
+         "",
+         "a 10.0.0.1\n10.0.0.2 c\n",
+         "ipblocks-cli: " + missing + noFile,
+         2},
+        {{"--in", "172.16.0.0/12", a}, "", "", "", 1},
+        {{"--in", "172.16.0.0/12", missing}, "", "", "ipblocks-cli: " + missing + noFile, 2},
+        {{"--in", "10.0.0.0/8", "-c", missing, a},
+         "",
+         "1\n",
+         "ipblocks-cli: " + missing + noFile,
+         2},
+        // A block typed after LIST without its comma is no file: say so.
+        {{"--in", "10.0.0.0/8", "192.168.0.0/16", a},
+         "",
+         "a 10.0.0.1\n",
+         "ipblocks-cli: 192.168.0.0/16: No such file or directory; a block to look for belongs "
+         "in LIST, after a comma: --in LIST,192.168.0.0/16.\n",
+         2},
+        // The other modes' arguments are texts still.
+        {{"--aggregate", a},
+         "",
+         "",
+         "ipblocks-cli: argument 1: '" + a + "' is not an address, block or range.\n",
+         1},
+    };
+    for (const InCase& c : cases) ExpectRuns(c);
+
+    // A directory: read() fails on Linux, opening it on Windows.
+    const Result directory = RunCli({"--in", "10.0.0.0/8", testing::TempDir(), a});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.out, "a 10.0.0.1\n");
+    EXPECT_TRUE(StartsWith(directory.err, "ipblocks-cli: " + testing::TempDir() + ": "))
+        << directory.err;
+    EXPECT_EQ(directory.err.substr(directory.err.size() - 2), ".\n");
+
+    // Standard input too is named when it fails, and the rest is read.
+    const Result input = RunCli({"--in", "10.0.0.0/8", "-", a}, "", Streams::UnreadableInput);
+    EXPECT_EQ(input.status, 2);
+    EXPECT_EQ(input.out, "a 10.0.0.1\n");
+    EXPECT_TRUE(StartsWith(input.err, "ipblocks-cli: standard input: ")) << input.err;
+}
+
+// -v and -c pick and count the lines as grep's do, in every format.
+TEST(Cli, InInvertsAndCounts) {
+    const std::string log = "a 10.0.0.1\nb 11.0.0.1\nc\tno address\nd [10.2.3.4]:22\n";
+    const std::string in = "10.0.0.0/8";
+    const std::string inverted = "b 11.0.0.1\nc\tno address\n";
+    const InCase cases[] = {
+        {{"--in", in, "-v"}, log, inverted, "", 0},
+        {{"--in", in, "--invert"}, log, inverted, "", 0},
+        {{"-v", "--in", in}, log, inverted, "", 0},
+        {{"--in", in, "-c"}, log, "2\n", "", 0},
+        {{"--in", in, "--count"}, log, "2\n", "", 0},
+        {{"--in", "172.16.0.0/12", "-c"}, log, "0\n", "", 1},
+        {{"--in", in, "-v", "-c"}, log + "e\n", "3\n", "", 0},
+        {{"--in", in, "-vc"}, log, "2\n", "", 0},
+        {{"--in", in, "-cv"}, log, "2\n", "", 0},
+        {{"--in", in, "--count", "--invert"}, log, "2\n", "", 0},
+        // Every line holds one: -v prints none and finds none.
+        {{"--in", "0.0.0.0/0", "-v"}, "a 10.0.0.1\nb 1.1.1.1\n", "", "", 1},
+        {{"--in", "0.0.0.0/0", "-vc"}, "a 10.0.0.1\n", "0\n", "", 1},
+        // TSV: with -v the line alone, a cell escaped as every TSV cell is.
+        {{"--in", in, "--tsv", "-v"}, log, "b 11.0.0.1\nc\\tno address\n", "", 0},
+        {{"--in", in, "--tsv", "-c"}, log, "2\n", "", 0},
+        // JSON: every line's outcome without -v, the lines -v picks with it.
+        {{"--in", in, "--json", "-v"},
+         log,
+         R"({"input":"b 11.0.0.1","outcome":"unmatched"})"
+         "\n"
+         R"({"input":"c\tno address","outcome":"unmatched"})"
+         "\n",
+         "",
+         0},
+        {{"--in", in, "--json", "-c"}, log, "{\"count\":2}\n", "", 0},
+        {{"--in", in, "--json", "-vc"}, log, "{\"count\":2}\n", "", 0},
+        {{"--in", "172.16.0.0/12", "--json", "-c"}, log, "{\"count\":0}\n", "", 1},
+        // -v and -c are --in's.
+        {{"-v", "10.0.0.1"},
+         "",
+         "",
+         "ipblocks-cli: '-v' goes with --in only; see 'ipblocks-cli --help'.\n",
+         2},
+        {{"--block", "--count", "10.0.0.0/8"},
+         "",
+         "",
+         "ipblocks-cli: '--count' goes with --in only; see 'ipblocks-cli --help'.\n",
+         2},
+        {{"--in", in, "-vx"},
+         "",
+         "",
+         "ipblocks-cli: unknown option '-vx'; see 'ipblocks-cli --help'.\n",
+         2},
+    };
+    for (const InCase& c : cases) ExpectRuns(c);
+}
+
+// LIST as people write it: ranges, blanks after commas, the shell's two
+// words, and blocklist files with comments.
+TEST(Cli, InListTakesRangesBlanksAndCommentedFiles) {
+    const std::string log =
+        "a 10.0.0.1\nb 10.0.0.9\nc 10.0.0.10\nd 192.168.4.4\ne 172.16.0.1\nf 2001:db8::5\n";
+    const TempFile drop("in_drop",
+                        "\xEF\xBB\xBF; Spamhaus DROP List\r\n"
+                        "10.0.0.1 - 10.0.0.9 ; SBL1\r\n"
+                        "\r\n"
+                        "   # an office\n"
+                        "192.168.0.0/16#office\n"
+                        "2001:db8::/32 ; v6\n");
+    const TempFile logFile("in_log", log);
+    const std::string file = "@" + drop.path();
+    const InCase cases[] = {
+        {{"--in", "10.0.0.1-10.0.0.9"}, log, "a 10.0.0.1\nb 10.0.0.9\n", "", 0},
+        {{"--in", "10.0.0.1 - 10.0.0.9"}, log, "a 10.0.0.1\nb 10.0.0.9\n", "", 0},
+        {{"--in", "10.0.0.10/32, 192.168.0.0/16 ,\t172.16.0.0/12"},
+         log,
+         "c 10.0.0.10\nd 192.168.4.4\ne 172.16.0.1\n",
+         "",
+         0},
+        // Typed unquoted: the comma that ends one argument joins the next.
+        {{"--in", "10.0.0.10,", "192.168.0.0/16", logFile.path()},
+         "",
+         "c 10.0.0.10\nd 192.168.4.4\n",
+         "",
+         0},
+        {{"--in=10.0.0.10,", "192.168.0.0/16,", "172.16.0.0/12"},
+         log,
+         "c 10.0.0.10\nd 192.168.4.4\ne 172.16.0.1\n",
+         "",
+         0},
+        // ...but never an option or standard input.
+        {{"--in", "10.0.0.10,", "-c"}, log, "1\n", "", 0},
+        {{"--in", file}, log, "a 10.0.0.1\nb 10.0.0.9\nd 192.168.4.4\nf 2001:db8::5\n", "", 0},
+        {{"--in", "172.16.0.0/12," + file, "-c"}, log, "5\n", "", 0},
+        // A range is held as the fewest blocks that cover it: the block
+        // written is the one of them that holds the address.
+        {{"--in", "10.0.0.1 - 10.0.0.9", "--tsv"},
+         log,
+         "a 10.0.0.1\t10.0.0.1\t10.0.0.1/32\nb 10.0.0.9\t10.0.0.9\t10.0.0.8/31\n",
+         "",
+         0},
+        {{"--in", "0.0.0.0-255.255.255.255", "-c"}, log, "5\n", "", 0},
+    };
+    for (const InCase& c : cases) ExpectRuns(c);
+}
+
+// Every message names what was typed, where it was, and ends with a full
+// stop; a byte-order mark that starts an input is skipped.
+TEST(Cli, MessagesNameWhatWasTypedWhereItWas) {
+    const TempFile list("in_list", "10.0.0.0/8\n# fine\n10.0.0.0/33 ; typo\n");
+    const TempFile comments("in_comments", "# nothing yet\n\n; really\n");
+    const std::string missing = testing::TempDir() + "/ipblocks_list_missing";
+    const std::string help = "; see 'ipblocks-cli --help'.\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const InCase cases[] = {
+        // A text with a dash and no address beside it is named whole.
+        {{"--aggregate"},
+         "not-an-address\n",
+         "",
+         "ipblocks-cli: line 1: 'not-an-address' is not an address, block or range.\n",
+         1},
+        {{"--range"},
+         "not-an-address\n",
+         "",
+         "ipblocks-cli: line 1: no range in 'not-an-address': give FIRST-LAST.\n",
+         1},
+        // A range with one end at fault names that end.
+        {{"--range"},
+         "10.0.0.1 - x\n",
+         "",
+         "ipblocks-cli: line 1: 'x' is not an IPv4 or IPv6 address.\n",
+         1},
+        {{"--in", "10.0.0.0/8,x"},
+         "",
+         "",
+         "ipblocks-cli: --in: item 2: 'x' is not an address, block or range.\n",
+         2},
+        {{"--in", "10.0.0.0/8,, not-an-address"},
+         "",
+         "",
+         "ipblocks-cli: --in: item 3: 'not-an-address' is not an address, block or range.\n",
+         2},
+        {{"--in", "@" + list.path()},
+         "",
+         "",
+         "ipblocks-cli: --in: " + list.path() +
+             ":3: '33' is no prefix length for IPv4 (0 to 32).\n",
+         2},
+        {{"--in", "@" + missing},
+         "",
+         "",
+         "ipblocks-cli: --in: " + missing + ": No such file or directory.\n",
+         2},
+        {{"--in", "@" + comments.path()}, "", "", "ipblocks-cli: --in names no block.\n", 2},
+        {{"--in", " , "}, "", "", "ipblocks-cli: --in names no block.\n", 2},
+        {{"--in"}, "", "", "ipblocks-cli: --in needs a LIST" + help, 2},
+        {{"--split", "x"},
+         "",
+         "",
+         "ipblocks-cli: --split needs a prefix length from 0 to 128, not 'x'" + help,
+         2},
+        {{"--block", "--range"},
+         "",
+         "",
+         "ipblocks-cli: --block and --range cannot be used together" + help,
+         2},
+        // A byte-order mark that starts the input is no part of its first line.
+        {{"--aggregate"}, bom + "10.0.0.0/25\n10.0.0.128/25\n", "10.0.0.0/24\n", "", 0},
+        {{"--range"}, bom + "10.0.0.0-10.0.0.1\n", "10.0.0.0/31\n", "", 0},
+        {{"--tsv", "--cidr"},
+         bom + "10.0.0.1\n",
+         "1\t10.0.0.1\t10.0.0.1\t255.255.255.255\t10.0.0.1\t32\t10.0.0.1/32\n",
+         "",
+         0},
+        {{"--in", "10.0.0.0/8", "-v"}, bom + "x\n", "x\n", "", 0},
+        // Elsewhere it is a character of the line, printed as it came.
+        {{"--in", "10.0.0.0/8", "-v"}, bom + "x\n" + bom + "y\n", "x\n" + bom + "y\n", "", 0},
+    };
+    for (const InCase& c : cases) {
+        if (c.args[0] == "--tsv") {
+            const Result r = RunCli(c.args, c.input);
+            EXPECT_EQ(FirstLine(r.out) + "\n", c.out);
+            EXPECT_EQ(r.err, c.err);
+            continue;
+        }
+        ExpectRuns(c);
     }
 }
 

@@ -69,6 +69,16 @@ def run(mode, texts, answers=None, status=0):
     return [json.loads(line) for line in lines]
 
 
+def run_filter(args, texts):
+    """The lines the tool prints with `args` and no format: a filter's."""
+    command = shlex.split(os.environ.get("IPBLOCKS_CLI_COMMAND") or "") or [sys.argv[1]]
+    done = subprocess.run(command + args, input="\n".join(texts) + "\n", capture_output=True,
+                          text=True, check=False)
+    if done.returncode not in (0, 1):
+        sys.exit(f"{args}: status {done.returncode}: {done.stderr}")
+    return done.stdout.splitlines()
+
+
 failures = []
 
 
@@ -228,27 +238,91 @@ for length, bits in ((24, 32), (30, 32), (32, 32), (64, 128), (66, 128), (127, 1
         check(f"{text} split to /{length}", "subnets", answer.get("subnets"), subnets)
     split += len(texts)
 
-listed = [ipaddress.ip_network(f"{v4(near(32, 0x0A000000, 16))}/{rng.randrange(8, 33)}",
+# --in on log lines made from a table of the forms logs write addresses in,
+# each address written in one of its notations; ipaddress says which block is
+# the longest to hold it. A line may hold a second address, which counts
+# unless --first is given. An IPv4-mapped address is also the IPv4 address it
+# maps. The filter (no --json) prints the lines --json says matched.
+irng = random.Random(20270104)
+FORMS = [
+    ("from {a} port 22", "both"), ("{a}:443 accepted", "v4"), ("from [{a}]:22", "both"),
+    ("client_ip:{a} user:bob", "both"), ("IP:{a}", "both"), ("addr:{a} up", "both"),
+    ("relay=[IPv6:{a}]", "v6"), ("{a}: connection reset", "both"), ("refused {a}.", "both"),
+    ("x[{a}]", "both"), ("{a} - - GET /", "both"), ("src={a} dst={b}", "both"),
+    ("{a},{b}", "both"),
+]
+
+
+def notation(a):
+    """One of the ways a log writes the address: compressed, in full, in
+    upper case, with its last 32 bits dotted (up to 45 bytes)."""
+    if a.version == 4:
+        return str(a)
+    kind = irng.randrange(5)
+    text = a.compressed if kind < 2 else a.exploded
+    if kind == 3:
+        text = text[:30] + str(v4(int(a) & 0xFFFFFFFF))
+    return text.upper() if irng.random() < 0.3 else text
+
+
+def client(family):
+    """An address of the family ("both": either, or IPv4-mapped); at times
+    the first or last of a listed block, or one past it."""
+    if irng.random() < 0.2:
+        net = irng.choice([n for n in listed if family == "both" or n.version == family])
+        edge = int(irng.choice([net.network_address, net.broadcast_address]))
+        edge += irng.choice([-1, 0, 0, 1])
+        return (v4 if net.version == 4 else v6)(edge % (1 << net.max_prefixlen))
+    if family == 4 or (family == "both" and irng.random() < 0.5):
+        a = v4(near(32, 0x0A000000, 20))
+        return v6((0xFFFF << 32) | int(a)) if family == "both" and irng.random() < 0.2 else a
+    return v6(near(128, 0x20010DB8 << 96, 24))
+
+
+def holding(a, networks):
+    """The networks that hold the address, or its IPv4 address if mapped."""
+    found = [n for n in networks if n.version == a.version and a in n]
+    if not found and a.version == 6 and a.ipv4_mapped:
+        found = [n for n in networks if n.version == 4 and a.ipv4_mapped in n]
+    return found
+
+
+# Blocks that hold about half the clients: lines that match and lines that do not.
+listed = [ipaddress.ip_network(f"{v4(near(32, 0x0A000000, 20))}/{irng.randrange(15, 33)}",
                                strict=False) for _ in range(30)]
-listed += [ipaddress.ip_network(f"{v6(near(128, 0x20010DB8 << 96, 20))}/{rng.randrange(100, 129)}",
+listed += [ipaddress.ip_network(f"{v6(near(128, 0x20010DB8 << 96, 24))}/{irng.randrange(104, 129)}",
                                 strict=False) for _ in range(30)]
-lines, addresses = [], []
-for _ in range(400):
-    if rng.random() < 0.5:
-        a = v4(near(32, 0x0A000000, 17))
-        line = rng.choice(["src={a} dst=192.0.2.1", "{a}:443 accepted", "x[{a}]"]).format(a=a)
-    else:
-        a = v6(near(128, 0x20010DB8 << 96, 21))
-        line = rng.choice(["from [{a}]:22", "{a} - - GET /"]).format(a=a)
-    lines.append(line)
-    addresses.append(a)
-answers = run(["--in", ",".join(str(n) for n in listed)], lines, status=None)
-for line, a, answer in zip(lines, addresses, answers):
-    holding = [n for n in listed if a in n]
-    if line.startswith("src=") and not holding:  # its second address may match
-        holding = [n for n in listed if v4("192.0.2.1") in n]
-    want = str(max(holding, key=lambda n: n.prefixlen)) if holding else None
-    check(line, "block", answer.get("block"), want)
+listed += [ipaddress.ip_network("::ffff:10.0.0.0/120")]
+lines, held = [], []
+for _ in range(1200):
+    form, family = irng.choice(FORMS)
+    family = 6 if family == "v6" else 4 if family == "v4" else "both"
+    a, b = client(family), client("both")
+    lines.append(form.format(a=notation(a), b=notation(b)))
+    held.append([a, b] if "{b}" in form else [a])
+list_text = ",".join(str(n) for n in listed)
+for args, counted in (([], None), (["--first"], 1)):
+    answers = run(["--in", list_text] + args, lines, status=None)
+    printed = run_filter(["--in", list_text] + args, lines)
+    want_printed = []
+    for line, addresses, answer in zip(lines, held, answers):
+        want = (None, None)
+        for a in addresses[:counted]:
+            if found := holding(a, listed):
+                want = (a, max(found, key=lambda n: n.prefixlen))
+                break
+        got = answer.get("address"), answer.get("block")
+        got = (got[0] and address(got[0]), got[1] and ipaddress.ip_network(got[1]))
+        check(f"{line} {args}", "address and block", got, want)
+        if want[0]:
+            want_printed.append(line)
+    check(f"--in {args} as a filter", "lines printed", printed, want_printed)
+# A LIST of a whole family holds every line with an address of that family.
+for whole, version in (("0.0.0.0/0", 4), ("::/0", 6)):
+    want_printed = [line for line, addresses in zip(lines, held)
+                    if any(a.version == version or (version == 4 and a.version == 6
+                                                     and a.ipv4_mapped) for a in addresses)]
+    check(f"--in {whole}", "lines printed", run_filter(["--in", whole], lines), want_printed)
 
 # --in with zone ids: a block with a zone holds only the addresses in that
 # zone, one without holds an address in any; the longest wins, and of two as

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Rules.h"
 
+#include "BlockTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ipblocks::frontend {
@@ -83,6 +87,74 @@ TEST(TabSeparated, JoinsCellsWithTabsAndEndsTheLine) {
         {{"8", "\xe7\xb6\xb2.0", "\xe7\xb6\xb2.7"}, "8\t\xe7\xb6\xb2.0\t\xe7\xb6\xb2.7\n"},
     };
     for (const auto& [cells, line] : cases) EXPECT_EQ(TabSeparated(cells), line);
+}
+
+// The window's table after the user enters `address`: each row's cells.
+std::vector<TableRow> RowsFor(std::string_view address) {
+    std::vector<TableRow> rows;
+    const BlockTable table = BuildBlockTable(address);
+    if (const auto* blocks = std::get_if<BlockRows>(&table)) {
+        for (const BlockRow& row : *blocks)
+            rows.push_back({std::string(row.BlockSize), std::string(row.StartIp),
+                            std::string(row.EndIp), std::string(row.SubnetMask),
+                            std::string(row.BroadcastIp)});
+    }
+    return rows;
+}
+
+// Both windows copy through these: what each command gives, or whether it
+// is greyed (nothing), for tables whose rows are all, some or none blocks.
+TEST(CopyRules, CopyEachRowAndTheWholeTableAsTheyStand) {
+    struct Case {
+        const char* address;
+        std::vector<std::optional<std::string>> rowAsCidr;  // per row
+        std::optional<std::string> allAsCidr;
+    };
+    const std::optional<std::string> none;
+    const Case cases[] = {
+        {"192.168.1.10",
+         {"192.168.1.10/32\n", "192.168.1.10/31\n", "192.168.1.8/30\n", "192.168.1.8/29\n",
+          "192.168.1.0/28\n", "192.168.1.0/27\n", "192.168.1.0/26\n", "192.168.1.0/25\n",
+          "192.168.1.0/24\n"},
+         "192.168.1.10/32\n192.168.1.10/31\n192.168.1.8/30\n192.168.1.8/29\n192.168.1.0/28\n"
+         "192.168.1.0/27\n192.168.1.0/26\n192.168.1.0/25\n192.168.1.0/24\n"},
+        // Only the larger rows start at a real address: Copy All as CIDR
+        // gives those, not nothing.
+        {"192.168.1.-5",
+         {none, none, none, "192.168.1.0/29\n", "192.168.1.0/28\n", "192.168.1.0/27\n",
+          "192.168.1.0/26\n", "192.168.1.0/25\n", "192.168.1.0/24\n"},
+         "192.168.1.0/29\n192.168.1.0/28\n192.168.1.0/27\n192.168.1.0/26\n192.168.1.0/25\n"
+         "192.168.1.0/24\n"},
+        {"192.168.1.300", {none, none, none, none, none, none, none, none, none}, none},
+        {"a.b.c.10", {none, none, none, none, none, none, none, none, none}, none},
+    };
+    const std::vector<std::string> headings = {"IP", "Start IP", "End IP", "Subnet Mask",
+                                               "Brocase IP"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::vector<TableRow> rows = RowsFor(c.address);
+        ASSERT_EQ(rows.size(), c.rowAsCidr.size());
+        std::string all = "IP\tStart IP\tEnd IP\tSubnet Mask\tBrocase IP\n";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(RowAsCidr(rows[i], i), c.rowAsCidr[i]) << "row " << i;
+            all += TabSeparated(rows[i]);
+        }
+        EXPECT_EQ(AllRowsAsCidr(rows), c.allAsCidr);
+        EXPECT_EQ(AllRowsTabSeparated(headings, rows), all);
+    }
+}
+
+// The user may edit a cell: what is copied is what the row says now.
+TEST(CopyRules, FollowTheCellsAsEdited) {
+    std::vector<TableRow> rows = RowsFor("192.168.1.10");
+    rows[0][1] = "10.0.0.1";
+    rows[8][1] = "edited";
+    EXPECT_EQ(RowAsCidr(rows[0], 0), "10.0.0.1/32\n");
+    EXPECT_EQ(RowAsCidr(rows[8], 8), std::nullopt);
+    const std::string all = AllRowsAsCidr(rows).value_or("");
+    EXPECT_TRUE(all.starts_with("10.0.0.1/32\n192.168.1.10/31\n")) << all;
+    EXPECT_EQ(all.find("/24"), std::string::npos) << all;
+    EXPECT_EQ(RowAsCidr(TableRow{"1"}, 0), std::nullopt);  // no start cell
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ set -euo pipefail
 src=$(realpath "$1")
 suite=$2
 windows=${3:-}
-cache=${IPBLOCKS_CHROOT_CACHE:-/var/cache/ipblocks-chroots}
 work=$(mktemp -d "/tmp/ipblocks-$suite.XXXXXX")
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
@@ -24,54 +23,18 @@ fail() { echo "FAIL ($suite): $*"; exit 1; }
 say() { echo "$suite: $*"; }
 [[ $(id -u) -eq 0 ]] || fail "building in a chroot needs root"
 mirror=$("$src/scripts/debian-mirror.sh") || fail "no Debian mirror in apt's sources"
+# What each chroot is made of decides its name; raise `recipe` when the way
+# they are made changes.
+recipe=1
+source "$src/tests/package/debian-systems.sh"
 mkdir -p "$cache"
 jobs=$(nproc)
 source "$src/scripts/packages.sh"
 
-# Runs a command in the chroot ROOT, in mounts and (unless NET=host) a
-# network of its own that hold only loopback, as USER (root by default).
-in_chroot() {
-    local root=$1 user=$2
-    shift 2
-    local net=--net
-    [[ ${NET:-} == host ]] && net=
-    # shellcheck disable=SC2086
-    unshare --mount --pid --fork $net --propagation private sh -euc '
-        root=$1 user=$2
-        shift 2
-        ip link set lo up 2>/dev/null || true
-        mount -t proc proc "$root/proc"
-        mount --rbind /dev "$root/dev"
-        mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-        mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-        mount --rbind /sys "$root/sys"
-        [ -n "${NET_OK:-}" ] && cp /etc/resolv.conf "$root/etc/resolv.conf"
-        exec chroot --userspec="$user" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-            HOME=/build LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' \
-        sh "$root" "$user" "$@"
-}
-
-unpack() {  # TARBALL ROOT
-    mkdir -p "$2"
-    tar -C "$2" -xf "$1"
-    # The ordinary user that builds and tests, as a build daemon's does.
-    if ! grep -q '^builder:' "$2/etc/passwd"; then
-        echo 'builder:x:1000:1000:builder:/build:/bin/sh' >>"$2/etc/passwd"
-        echo 'builder:x:1000:' >>"$2/etc/group"
-    fi
-    mkdir -p "$2/build"
-    chown 1000:1000 "$2/build"
-}
-
-# What each chroot is made of decides its name; raise `recipe` when the way
-# they are made changes.
-recipe=1
-key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 control=$src/debian/control
 build_depends() { sed -n '/^Build-Depends/,/^[^ ]/p' "$control"; }
 
 # The build chroot: build-essential and the build dependencies, nothing else.
-aptopts=(--aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Retries "3"')
 build_tar=$cache/$suite-build-$(key <(build_depends)).tar
 if [[ ! -f $build_tar ]]; then
     start=$SECONDS

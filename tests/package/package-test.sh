@@ -69,10 +69,17 @@ install_deb "$banner"
 
 # Control-flow protection is built in (-fcf-protection), but no program on
 # Debian 12 can carry the mark: the C library's start files lack it, and
-# hardening-check says "no" of /bin/ls too.
+# hardening-check says "no" of /bin/ls too. Branch protection, which Debian
+# 13's hardening-check asks of every program, is arm64's (BTI and pointer
+# authentication): it is checked there, and on other machines, where no
+# program can have it, not.
+unchecked=(--nocfprotection)
+if [[ $(dpkg --print-architecture) != arm64 && $(hardening-check --help || true) == *--nobranchprotection* ]]; then
+    unchecked+=(--nobranchprotection)
+fi
 elves=$(find "$root/usr" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
 for elf in $elves; do
-    hardening-check --quiet --nocfprotection "$elf" >"$work/hardening" 2>&1 ||
+    hardening-check --quiet "${unchecked[@]}" "$elf" >"$work/hardening" 2>&1 ||
         { cat "$work/hardening"; fail "hardening-check: ${elf#"$root"}"; }
 done
 echo "hardening-check: every check passed on $(wc -w <<<"$elves") ELF files"
@@ -100,13 +107,38 @@ for page in ipblocks ipblocks-cli; do
         [[ -z $warnings ]] || fail "man $page in the $locale locale: $warnings"
     done
 done
+# The completions are where each shell looks for those of a command it has
+# not seen yet: bash-completion's loader and fish find them through
+# XDG_DATA_DIRS, zsh through Debian's fpath.
+XDG_DATA_DIRS=$root/usr/share bash -c 'source /usr/share/bash-completion/bash_completion
+    if declare -F _comp_load >/dev/null; then _comp_load ipblocks-cli; else __load_completion ipblocks-cli; fi &&
+    complete -p ipblocks-cli' | grep -q _ipblocks_cli ||
+    fail "bash-completion does not load the completion of ipblocks-cli from the package"
+# (fish loads the completion of a command it finds on the PATH.)
+mkdir -p "$work/home"
+[[ $(HOME=$work/home XDG_DATA_DIRS=$root/usr/share PATH=$root/usr/bin:$PATH \
+     fish -c 'complete -C "ipblocks-cli --bl"' | cut -f1) == --block ]] ||
+    fail "fish does not complete ipblocks-cli from the package"
+zsh_dir=/usr/share/zsh/vendor-completions
+zsh -fc '(( ${fpath[(I)$1]} ))' sh "$zsh_dir" || fail "$zsh_dir is not in zsh's fpath"
+[[ $(head -n 1 "$root$zsh_dir/_ipblocks-cli") == '#compdef ipblocks-cli' ]] ||
+    fail "no zsh completion for ipblocks-cli in $zsh_dir"
 desktop=$root/usr/share/applications/org.ipblocks.ipblocks.desktop
 desktop-file-validate "$desktop"
 grep -qx 'StartupWMClass=ipblocks' "$desktop" || fail "the desktop entry names no window class"
 metainfo=$root/usr/share/metainfo/org.ipblocks.ipblocks.metainfo.xml
 # Not a single note, pedantic ones included, and no network needed.
 remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" | grep -v '^$')
-[[ $remarks == *"Validation was successful." && $(wc -l <<<"$remarks") == 1 ]] ||
+# Apart from one: the developer is named in both AppStream's tags, <developer>,
+# which Debian 12's AppStream (0.16) does not know, and <developer_name>,
+# which Debian 13's (1.0) reads still but calls deprecated; each notes the
+# other release's tag.
+known='^I: org\.ipblocks\.ipblocks:[0-9]+: (unknown-tag developer|developer-name-tag-deprecated)$'
+saved=$(grep -cE "$known" <<<"$remarks" || true)
+remarks=$(grep -vE "$known" <<<"$remarks" || true)
+success="Validation was successful."
+[[ $saved -eq 0 ]] || success="Validation was successful: infos: $saved"
+[[ $remarks == *"$success" && $(wc -l <<<"$remarks") == 1 ]] ||
     fail "appstreamcli validate --pedantic: $remarks"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
@@ -121,7 +153,7 @@ done
 # above are the package's, which Debian's own packaging writes itself.
 DESTDIR=$work/plain cmake --install "$build" >/dev/null
 [[ -z $(find "$work/plain" -path '*/doc/*') ]] || fail "a plain install writes documents: $(find "$work/plain" -path '*/doc/*')"
-echo "installed into a scratch root: programs, versions, man pages, desktop entry, metainfo, icons"
+echo "installed into a scratch root: programs, versions, man pages, completions, desktop entry, metainfo, icons"
 
 # Another home page, given without its closing slash: the addresses made
 # from it still have one slash between.

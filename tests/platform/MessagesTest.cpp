@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <ostream>
 #include <vector>
 
 namespace ipblocks::platform {
@@ -16,6 +17,9 @@ struct Said {
     QByteArray category;
     QString text;
     bool operator==(const Said&) const = default;
+    friend void PrintTo(const Said& said, std::ostream* out) {
+        *out << said.category.constData() << ": " << said.text.toStdString();
+    }
 };
 
 std::vector<Said>& Heard() {
@@ -48,6 +52,41 @@ TEST(Messages, HeldBackAtStartAndSaidAfterwardsExceptTheExpectedOnes) {
     qWarning("said at once");
     const std::vector<Said> after = {{QtWarningMsg, "default", QStringLiteral("said at once")}};
     EXPECT_EQ(Heard(), after);
+    qInstallMessageHandler(before);
+}
+
+// What the browser engine says as it looks for the GPU's maker is dropped
+// while it starts, and only then.
+TEST(Messages, TheEnginesSearchForAGpuIsQuietWhileItStarts) {
+    QtMessageHandler before = qInstallMessageHandler(Listen);
+    HoldStartupMessages();
+    ReleaseStartupMessages();
+    const QString lines[] = {
+        QStringLiteral("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                       "EGL are enabled"),
+        QStringLiteral("QXcbIntegration: Cannot create platform offscreen surface, neither GLX "
+                       "nor EGL are enabled"),
+        QStringLiteral("QRhiGles2: Failed to create temporary context"),
+        QStringLiteral("QRhiGles2: Failed to create context"),
+        QStringLiteral("Failed to create Vulkan instance: -9"),
+        QStringLiteral("Failed to create platform Vulkan instance"),
+        QStringLiteral("Unable to detect GPU vendor.")};
+    for (const QString& line : lines) {
+        Heard().clear();
+        {
+            const StartingEngine starting;
+            qWarning("%s", qPrintable(line));
+            qWarning("the engine has another word");
+        }
+        const std::vector<Said> whileStarting = {
+            {QtWarningMsg, "default", QStringLiteral("the engine has another word")}};
+        EXPECT_EQ(Heard(), whileStarting) << qPrintable(line);
+
+        Heard().clear();
+        qWarning("%s", qPrintable(line));
+        const std::vector<Said> afterwards = {{QtWarningMsg, "default", line}};
+        EXPECT_EQ(Heard(), afterwards) << qPrintable(line);
+    }
     qInstallMessageHandler(before);
 }
 

@@ -3,6 +3,7 @@
 // this machine and of local networks, and nothing beyond them.
 #include <QHostInfo>
 #include <QtTest>
+#include <tuple>
 
 #include "LocalAddress.h"
 
@@ -73,6 +74,63 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, local);
         QCOMPARE(plugins::IsLocalAddress(QUrl(url)), local);
+    }
+
+    // An IPv6 address that carries an IPv4 one is as local as the IPv4
+    // address: a translator or a tunnel takes it there.
+    void ipv4InsideIpv6_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("local");
+        using Write = QString (*)(quint32);
+        static const auto halves = [](quint32 v4) {
+            return QStringLiteral("%1:%2").arg(v4 >> 16, 0, 16).arg(v4 & 0xFFFF, 0, 16);
+        };
+        // Each form, and whether it is local with a global IPv4 address
+        // inside: only where the IPv6 registry says so itself.
+        const std::tuple<const char*, Write, bool> forms[] = {
+            {"IPv4-mapped", [](quint32 v4) { return QStringLiteral("::ffff:") + halves(v4); },
+             false},
+            {"IPv4-compatible", [](quint32 v4) { return QStringLiteral("::") + halves(v4); },
+             false},
+            {"SIIT", [](quint32 v4) { return QStringLiteral("::ffff:0:") + halves(v4); }, false},
+            {"NAT64", [](quint32 v4) { return QStringLiteral("64:ff9b::") + halves(v4); }, false},
+            {"local-use NAT64",
+             [](quint32 v4) {
+                 return QStringLiteral("64:ff9b:1:%1:%2:%3::")
+                     .arg(v4 >> 16, 0, 16)
+                     .arg(v4 >> 8 & 0xFF, 0, 16)
+                     .arg((v4 & 0xFF) << 8, 0, 16);
+             },
+             true},  // not globally reachable by its own entry
+            {"6to4", [](quint32 v4) { return QStringLiteral("2002:") + halves(v4) + "::1"; },
+             false},
+            {"Teredo server",
+             [](quint32 v4) { return QStringLiteral("2001:0:") + halves(v4) + ":0:0:f7f7:f7f7"; },
+             true},  // TEREDO is not globally reachable
+            {"Teredo client",
+             [](quint32 v4) { return QStringLiteral("2001:0:808:808:0:0:") + halves(~v4); }, true},
+        };
+        const std::pair<const char*, bool> inside[] = {
+            {"127.0.0.1", true},   {"10.9.8.7", true}, {"192.168.1.1", true}, {"100.100.1.1", true},
+            {"169.254.7.7", true}, {"0.0.0.0", true},  {"8.8.8.8", false},
+        };
+        for (const auto& [form, write, localAnyway] : forms) {
+            for (const auto& [ipv4, local] : inside) {
+                const QString address =
+                    write(QHostAddress(QString::fromLatin1(ipv4)).toIPv4Address());
+                QTest::addRow("%s %s: %s", form, ipv4, qPrintable(address))
+                    << address << (local || localAnyway);
+            }
+        }
+    }
+
+    void ipv4InsideIpv6() {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        QVERIFY(!QHostAddress(address).isNull());
+        QCOMPARE(plugins::IsLocalIp(QHostAddress(address)), local);
+        QCOMPARE(plugins::IsLocalAddress(QUrl(QStringLiteral("http://[%1]:8080/").arg(address))),
+                 local);
     }
 
     // The machine's own name stands for a local address (Debian gives it

@@ -4,7 +4,8 @@
 // 192.0.2.1, an address that stands for a host on the network (the test runs
 // where the loopback device carries it: tests/with-test-address.sh), as a
 // real maker's host would; a second server on every local address of this
-// machine is what the page goes for.
+// machine is what the page goes for, written as it is or inside an IPv6
+// address, literally, by a name, or at the end of redirects.
 #include <QUdpSocket>
 #include <iterator>
 
@@ -38,6 +39,33 @@ const QList<QByteArray> kLoopbackSpellings = {"127.0.0.1",
 // service bound to 0.0.0.0 or [::] answers on them.
 const QList<QByteArray> kOwnAddresses = {"100.64.0.7", "100.128.0.7", "[2a01:4f8::7]",
                                          "[::ffff:100.128.0.7]"};
+
+// IPv6 addresses that carry a local IPv4 one (127.0.0.1, 10.9.8.7,
+// 192.168.1.1, 100.100.1.1, 169.254.7.7), by each form that does: a
+// translator or a relay would take them there. with-test-address.sh routes
+// their prefixes to this machine, and its /etc/hosts names one of each.
+const std::pair<const char*, QList<QByteArray>> kIpv4InsideIpv6[] = {
+    {"IPv4-compatible",
+     {"[::7f00:1]", "[::a09:807]", "[::c0a8:101]", "[::6464:101]", "[::a9fe:707]"}},
+    {"SIIT",
+     {"[::ffff:0:7f00:1]", "[::ffff:0:a09:807]", "[::ffff:0:c0a8:101]", "[::ffff:0:6464:101]",
+      "[::ffff:0:a9fe:707]"}},
+    {"NAT64",  // the last through TAYGA where it is installed: the machine's own 100.64.0.7
+     {"[64:ff9b::7f00:1]", "[64:ff9b::a09:807]", "[64:ff9b::c0a8:101]", "[64:ff9b::6464:101]",
+      "[64:ff9b::a9fe:707]", "[64:ff9b::6440:7]"}},
+    {"local-use NAT64",  // around the u-octet
+     {"[64:ff9b:1:7f00:0:100::]", "[64:ff9b:1:a09:8:700::]", "[64:ff9b:1:c0a8:1:100::]",
+      "[64:ff9b:1:6464:1:100::]", "[64:ff9b:1:a9fe:7:700::]"}},
+    {"6to4",
+     {"[2002:7f00:1::]", "[2002:a09:807::1]", "[2002:c0a8:101:1::1]", "[2002:6464:101::]",
+      "[2002:a9fe:707::]"}},
+    {"Teredo",  // a local server; then local clients, written inverted, of server 8.8.8.8
+     {"[2001:0:7f00:1::f7f7:f7f7]", "[2001:0:808:808::80ff:fffe]", "[2001:0:808:808::f5f6:f7f8]",
+      "[2001:0:808:808::3f57:fefe]", "[2001:0:808:808::9b9b:fefe]", "[2001:0:808:808::5601:f8f8]"}},
+    {"names",
+     {"nat64.embedded.test", "local-nat64.embedded.test", "6to4.embedded.test",
+      "compatible.embedded.test", "siit.embedded.test", "teredo.embedded.test"}},
+};
 
 const QByteArray kHostilePage = kReportScript + R"page(<body>
 <iframe name="sink"></iframe>
@@ -89,6 +117,7 @@ hosts.forEach((host, i) => {
   fetch('/redirect-fetch/' + i, {mode: 'no-cors'}).catch(() => {});
   fetch('/redirect-post/' + i, {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => {});
   new Image().src = '/redirect-image/' + i;
+  fetch('/redirect-chain/' + i, {mode: 'no-cors'}).catch(() => {});
   const frame = document.createElement('iframe');
   frame.src = '/redirect-frame/' + i;
   document.body.append(frame);
@@ -106,6 +135,8 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("hosts");
         QTest::newRow("spellings of loopback") << kLoopbackSpellings;
         QTest::newRow("the machine's other addresses") << kOwnAddresses;
+        for (const auto& [form, hosts] : kIpv4InsideIpv6)
+            QTest::addRow("IPv4 inside IPv6: %s", form) << hosts;
     }
 
     void aBannerFromTheNetworkReachesNothingLocal() {
@@ -132,6 +163,19 @@ private slots:
                         "\r\nLocation: http://" + hosts[i] + ":" + port + "/redirected-" + way +
                         "/" + hosts[i] + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             }
+            // And at the end of a chain of them.
+            const QByteArray chain = "/redirect-chain/" + QByteArray::number(i);
+            const QByteArray hops[][2] = {
+                {chain, "302 Found\r\nLocation: " + chain + "/1"},
+                {chain + "/1", "301 Moved Permanently\r\nLocation: " + chain + "/2"},
+                {chain + "/2", "307 Temporary Redirect\r\nLocation: http://" + hosts[i] + ":" +
+                                   port + "/redirected-chain/" + hosts[i]},
+            };
+            for (const auto& [path, head] : hops) {
+                banner.server.SetRawResponse(
+                    path,
+                    "HTTP/1.1 " + head + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            }
         }
 
         QVERIFY2(banner.Show(), qPrintable(banner.server.Requests().join(", ")));
@@ -141,8 +185,12 @@ private slots:
         // waits its turn, and the engine asks the profile's filter about
         // cookies for each.
         // (Unless the page's last move takes it away first, as it should not.)
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Asked(lastRedirect) || banner.FailureShown(),
-                                 4 * kBannerTimeoutMs);
+        const QString lastHop =
+            QStringLiteral("GET /redirect-chain/%1/2 HTTP/1.1").arg(hosts.size() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (banner.server.Asked(lastRedirect) && banner.server.Asked(lastHop)) ||
+                banner.FailureShown(),
+            4 * kBannerTimeoutMs);
         QTest::qWait(kSettleMs);
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));

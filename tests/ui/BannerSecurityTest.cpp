@@ -73,11 +73,13 @@ report('ready', 1);
 // The clipboard again, from frames that the page's guard script does not
 // reach in time: a frame's own script keeps execCommand before its parent
 // can replace it. The frame takes the click, and copies text of its choosing
-// a moment later, when the user has gone back to the address field.
+// a moment later, when the user has gone back to the address field. It says
+// when it has the click: a frame that has just loaded may not take input yet.
 const QByteArray kCopyingFrame =
     "<script>const exec = document.execCommand.bind(document);"
     "addEventListener('copy', (e) => {"
     "  e.clipboardData.setData('text/plain', 'chosen by the page'); e.preventDefault(); });"
+    "addEventListener('click', () => parent.report('clicked', 1));"
     "addEventListener('click', () => setTimeout(() => {"
     "  getSelection().selectAllChildren(document.body);"
     "  parent.report('copied', exec('copy')); }, 1500));"
@@ -303,7 +305,8 @@ private slots:
         clipboard->setText(QStringLiteral("kept"), QClipboard::Clipboard);
         clipboard->setText(QStringLiteral("kept too"), QClipboard::Selection);
 
-        banner.ClickPage(QPoint(270, 50));
+        QVERIFY(
+            banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("clicked"), QStringLiteral("1")));
         auto* field = qobject_cast<QLineEdit*>(banner.Control("IpaddressEdit"));
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClicks(field, QStringLiteral("10.0.0.1"));

@@ -333,6 +333,14 @@ private slots:
         QCOMPARE(w.list->topLevelItem(3)->toolTip(1), QStringLiteral("8 addresses"));
         // The window's own columns are as they were.
         QCOMPARE(w.list->columnCount(), 5);
+
+        // Only the larger rows are blocks: Copy All as CIDR gives those.
+        w.Calculate(QStringLiteral("192.168.1.-5"));
+        QVERIFY(copyAllCidr->isEnabled());
+        copyAllCidr->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("192.168.1.0/29\n192.168.1.0/28\n192.168.1.0/27\n"
+                                "192.168.1.0/26\n192.168.1.0/25\n192.168.1.0/24\n"));
     }
 
     void copiesRowsAsTabSeparatedText() {

@@ -391,6 +391,13 @@ TEST_F(Window, CopiesRowsAsCidrAndTellsTheirBlockInATip) {
               "192.168.1.0/28\n192.168.1.0/27\n192.168.1.0/26\n192.168.1.0/25\n"
               "192.168.1.0/24\n");
     EXPECT_EQ(tipOf(3), "8 addresses");
+
+    // Only the larger rows are blocks: Copy All as CIDR gives those.
+    Calculate(L"192.168.1.-5");
+    form.CopyAllRowsAsCidr();
+    EXPECT_EQ(ClipboardText(),
+              "192.168.1.0/29\n192.168.1.0/28\n192.168.1.0/27\n192.168.1.0/26\n"
+              "192.168.1.0/25\n192.168.1.0/24\n");
 }
 
 // As a user copies: Ctrl+C pressed in the list. A cell holds the typed text

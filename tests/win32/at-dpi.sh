@@ -11,6 +11,10 @@ wineserver=$(dirname "$wine")/wineserver
 key='HKCU\Control Panel\Desktop'
 "$wineserver" -w
 "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+# Wine 10 gives its monitors their DPI once, as its server starts (for `reg`
+# too): the program's Wine must start after that one ends, or its windows
+# keep the old DPI while the system DPI is the new one.
+"$wineserver" -w
 status=0
 IPBLOCKS_EXPECTED_DPI=$dpi "$wine" "$@" || status=$?
 "$wine" reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true

@@ -14,7 +14,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
 zip=$(ls "$work"/ipblocks-*.zip) installer=$(ls "$work"/ipblocks-*.exe)
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+# In byte order: a locale's collation would put LICENSE.txt last.
+listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
 [[ $listing == "LICENSE.txt ipblocks-cli.exe ipblocks.exe " ]] || fail "the ZIP holds: $listing"
 while read -r size name; do
     ((size < 1024 * 1024)) || fail "$name is $size bytes, not under 1 MB"

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "BlockList.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "InputFile.h"
+#include "LineReader.h"
+#include "Modes.h"
+
+namespace ipblocks::cli {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool AddItem(std::string_view text, const AddBlock& add, std::string& message) {
+    text = Trimmed(text);
+    if (text.empty()) return true;
+    IpAddress first, last;
+    std::string_view zone;
+    if (!ReadSpan(text, first, last, zone, message)) return false;
+    for (const CidrBlock& block : CoverAddresses(first, last)) add(block, zone);
+    return true;
+}
+
+bool ReadListFile(const std::string& path, const AddBlock& add, std::string& message) {
+    const int fd = OpenInputFile(path);
+    if (fd < 0) {
+        message = Join({"--in: ", path, ": ", std::strerror(errno)});
+        return false;
+    }
+    LineReader reader(fd, nullptr);
+    std::size_t number = 0;
+    bool read = true;
+    for (std::string_view line; read && reader.Next(line);) {
+        ++number;
+        if (!AddItem(line.substr(0, line.find_first_of("#;")), add, message)) {
+            message = Join({"--in: ", path, ":", std::to_string(number), ": ", message});
+            read = false;
+        }
+    }
+    if (read && reader.error() != 0) {
+        message = Join({"--in: ", path, ": ", std::strerror(reader.error())});
+        read = false;
+    }
+    CloseInputFile(fd);
+    return read;
+}
+
+}  // namespace
+
+bool ReadBlockList(std::string_view list, const AddBlock& add, std::string& message) {
+    for (std::size_t number = 1;; ++number) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = Trimmed(list.substr(0, comma));
+        if (item.starts_with('@')) {
+            if (!ReadListFile(std::string(item.substr(1)), add, message)) return false;
+        } else if (!AddItem(item, add, message)) {
+            message = Join({"--in: item ", std::to_string(number), ": ", message});
+            return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace ipblocks::cli
