@@ -140,18 +140,20 @@ failed_tests() {  # LOG
     failed_list "$1" | paste -sd',' | sed 's/,/, /g'
 }
 first_test_error() {  # LOG
-    local name line
-    name=$(failed_list "$1" | head -n 1 | cut -d' ' -f1)
+    local first name line
+    first=$(failed_list "$1" | head -n 1)
+    name=${first%% *}
     [[ -n $name ]] || return 0
     line=$(awk -v name="$name" '
         $0 ~ "Test +#[0-9]+: " name " " { inside = 1; next }
-        inside && /^ *[0-9]+\/[0-9]+ Test +#/ { exit }
+        inside && (/^ *[0-9]+\/[0-9]+ Test +#/ || /^[0-9]+% tests passed, /) { exit }
         inside && /FAIL!|^FAIL|FAIL:|: Failure$|\[  FAILED  \]|[Ee]rror:|ERROR: |runtime error|QFATAL|Received a fatal error|Assertion|Segmentation fault|Aborted/ {
             found = 1; print; if (/: Failure$/) { getline; print }; exit }
         inside && NF && first == "" { first = $0 }
         END { if (first != "" && !found) print first }' "$1" | paste -sd' ')
     line=${line:0:300}
-    echo "$name: ${line%"${line##*[![:space:]]}"}"
+    line=${line%"${line##*[![:space:]]}"}
+    echo "$first${line:+: $line}"
 }
 
 # Counts a ctest run from its closing line, "N% tests passed, K tests failed
