@@ -8,44 +8,22 @@ scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-run}
 # Run through sudo to install packages, the build and the program are still
-# the user's who asked: the build folder stays theirs, so that ./run.sh and
-# sudo ./run.sh take turns in one checkout; and as root the banner could not
-# be sandboxed, and would stay empty.
-as_user=()
-if [[ $(id -u) -eq 0 && -n ${SUDO_USER:-} && ${SUDO_USER} != root ]]; then
-    as_user=(runuser -u "$SUDO_USER" --)
-    mkdir -p "$build"
-    # Also what an earlier sudo ./run.sh left to root.
-    if [[ -n $(find "$build" ! -user "$SUDO_USER" -print -quit) ]]; then
-        chown -R "$SUDO_USER": "$build"
-    fi
-elif [[ -e $build ]]; then
-    stranger=$(find "$build" ! -user "$(id -u)" -printf '%u\n' -quit)
-    if [[ -n $stranger ]]; then
-        echo "run.sh: $build belongs to $stranger, not to $(id -un), and cannot be rebuilt; sudo ./run.sh gives it back to you (or remove it)" >&2
-        exit 1
-    fi
-fi
+# the user's who asked (see the script); and as root the banner could not be
+# sandboxed, and would stay empty.
+source scripts/as-user.sh
+claim_build_dir "$build" || exit 1
 
 # Quiet when it works; on failure, the step and its cause first (the first
 # error the tools reported), then all they said.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-cause() {
-    local line
-    line=$(grep -n -m 1 -E 'CMake Error|[Ee]rror:|Permission denied|No space left' "$log" | cut -d: -f1 || true)
-    [[ -n $line ]] || line=$(grep -n -m 1 'FAILED:' "$log" | cut -d: -f1 || true)
-    [[ -n $line ]] || return 0
-    # The error's own paragraph, at most 8 lines.
-    sed -n "$line,\$p" "$log" | awk 'NR > 1 && NF == 0 { exit } { print } NR == 8 { exit }'
-}
 step() {
     local what=$1
     shift
     if ! "${as_user[@]}" "$@" >"$log" 2>&1; then
         {
             echo "run.sh: $what failed:"
-            cause
+            first_build_error "$log"
             echo "--- all it said:"
             cat "$log"
             echo "--- run.sh: $what failed (the cause is at the top)"

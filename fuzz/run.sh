@@ -8,9 +8,8 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-fuzz}
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-$CLANG_VERSION -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
-      -DIPBLOCKS_GUI=OFF -DIPBLOCKS_TESTS=OFF -DIPBLOCKS_FUZZ=ON >/dev/null
+# The preset's flags, with the release's own clang.
+cmake --preset fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-$CLANG_VERSION >/dev/null
 cmake --build "$build" >/dev/null
 
 for target in block_table extract_field cli_json cidr; do

@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir -p "$work/checkout/scripts" "$work/bin"
 cp "$source_dir/run.sh" "$work/checkout/"
-cp "$source_dir/scripts/packages.sh" "$source_dir/scripts/ensure-packages.sh" "$work/checkout/scripts/"
+cp "$source_dir/scripts/packages.sh" "$source_dir/scripts/ensure-packages.sh" "$source_dir/scripts/as-user.sh" \
+    "$work/checkout/scripts/"
 cat >"$work/bin/cmake" <<'FAKE'
 #!/usr/bin/env bash
 if [[ -n ${FAIL_WITH:-} ]]; then
