@@ -43,6 +43,26 @@ void ResetPeakMemory() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
+// What the C library's heaps hold from the system, in kB: memory freed into
+// them stays this process's until a trim hands it back.
+qint64 HeapMemory() {
+    return static_cast<qint64>(mallinfo2().arena / 1024);
+}
+
+// How long the window's own memory may take to settle after a page's
+// renderer ended, on a loaded machine. A wait reports its own failure well
+// before Qt Test's watchdog (five minutes a test) ends the run.
+constexpr int kSettleTimeoutMs = 60000;
+constexpr qint64 kLastingKilobytes = 8 * 1024;
+
+// Waits until the window's own memory `field` is less than 8 MB above
+// `before`; `lasting` is the last reading, above `before`.
+[[nodiscard]] bool Settles(const char* field, qint64 before, qint64& lasting) {
+    return QTest::qWaitFor(
+        [&] { return (lasting = OwnMemory(field) - before) < kLastingKilobytes; },
+        kSettleTimeoutMs);
+}
+
 // Everything written to this process's standard error while it lives.
 class StandardErrorCapture {
 public:
@@ -219,6 +239,7 @@ private slots:
         QTest::qWait(500);  // the engine's own start is over
         ResetPeakMemory();
         const qint64 before = OwnMemory("VmRSS:");
+        const qint64 heapBefore = HeapMemory();
 
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
         const qint64 delay = LongestEventLoopDelay(3000);
@@ -239,8 +260,16 @@ private slots:
         // on its way through this process when the first reading is taken,
         // and draining one took 29 s at a load of 6 on two cores.
         qint64 lasting = kept;
-        QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("VmRSS:") - before) < 8 * 1024,
-                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 90000);
+        QVERIFY2(Settles("VmRSS:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
+        // Nor does a page's memory wait in the C library's heaps for a trim
+        // that may come before the engine frees it: large blocks, such as a
+        // blob's, are given back as they are freed.
+        const qint64 heapGrowth = HeapMemory() - heapBefore;
+        qInfo("own memory settled %lld kB above where it was; the heaps grew by %lld kB", lasting,
+              heapGrowth);
+        QVERIFY2(heapGrowth < kLastingKilobytes,
+                 qPrintable(QStringLiteral("the heaps grew by %1 kB").arg(heapGrowth)));
     }
 
     // On a desktop the program's standard error goes to the session's log:
@@ -392,8 +421,8 @@ private slots:
             before, highest - before, lasting);
         // What lasts: the engine lets go of a page's things a while after
         // its renderer ended, later on a busy machine.
-        QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("RssAnon:") - before) < 8 * 1024,
-                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 60000);
+        QVERIFY2(Settles("RssAnon:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
         qInfo("own anonymous memory settled %lld kB above where it was", lasting);
         QVERIFY(banner.OtherWindows().isEmpty());
         // The page's own pickers and download links never reached the engine.
