@@ -63,6 +63,15 @@ constexpr qint64 kLastingKilobytes = 8 * 1024;
         kSettleTimeoutMs);
 }
 
+// Runs the event loop for `ms` as the program's own runs it. QTest::qWait
+// sleeps between its rounds, and the engine's work in this process (its
+// answers to a renderer's questions) waits for each.
+void RunEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Everything written to this process's standard error while it lives.
 class StandardErrorCapture {
 public:
@@ -154,6 +163,25 @@ const QByteArray kAttachment =
     "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
     "Content-Disposition: attachment; filename=\"saved.bin\"\r\n"
     "Content-Length: 4\r\nConnection: close\r\n\r\ndata";
+
+// Every 5 ms a timer asks for 20 new windows with `open` (a call that
+// takes the address, from the page or from the frame its markup makes),
+// none of them after a gesture. A click makes the next one the user's,
+// which the strip follows: to this same page, whose storm starts again.
+// Each second the page says how many it asked for.
+QByteArray PopupStormPage(const QByteArray& open) {
+    return kReportScript + R"(<body><iframe></iframe><script>
+let clicks = 0;
+let n = 0;
+addEventListener('click', () => report('click', ++clicks), true);
+setInterval(() => {
+  for (let i = 0; i < 20; ++i) )" +
+           open + R"(('/popups?' + ++n);
+}, 5);
+setInterval(() => report('asked', n), 1000);
+report('ready', 1);
+</script></body>)";
+}
 
 // A message is copied a few times on its way in before the page is stopped.
 constexpr int kMessagePeakMegabytes = 48;
@@ -469,6 +497,62 @@ private slots:
         }
         Banner after({{"/portbanner.asp", kCalmPage}});
         QVERIFY(after.Show());
+    }
+
+    void aPopupStormLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("open");
+        QTest::addColumn<bool>("clicks");
+        const QByteArray open = "window.open";
+        QTest::newRow("no clicks") << open << false;
+        QTest::newRow("clicks") << open << true;
+        // Three arguments make it window.open.
+        QTest::newRow("document.open")
+            << QByteArray("((url) => document.open(url, '', ''))") << false;
+        QTest::newRow("a bare frame's window.open") << QByteArray("window[0].open") << false;
+    }
+
+    // Windows a page's scripts ask for by themselves are refused, thousands
+    // a second, while the user clicks and while nobody does, and the
+    // window's own memory settles where it was. The engine keeps about 4 kB
+    // of each window it refuses for as long as the program runs: the page's
+    // guard refuses them before the engine is asked.
+    void aPopupStormLeavesNothing() {
+        QFETCH(QByteArray, open);
+        QFETCH(bool, clicks);
+        if (kSanitized) QSKIP("freed memory stays in AddressSanitizer's quarantine");
+        Banner banner({{"/portbanner.asp", kCalmPage}, {"/popups", PopupStormPage(open)}});
+        QVERIFY(banner.Show());
+        QTest::qWait(500);  // the engine's own start is over
+        const qint64 before = OwnMemory("RssAnon:");
+
+        banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/popups")));
+        const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs);
+        qint64 highest = before;
+        QElapsedTimer storm;
+        storm.start();
+        while (!storm.hasExpired(4000)) {
+            if (clicks) banner.ClickPage(QPoint(400, 50));
+            RunEventLoop(40);
+            highest = std::max(highest, OwnMemory("RssAnon:"));
+        }
+        // The renderer ends, if the window's limits have not ended it yet.
+        if (!banner.FailureShown()) QVERIFY(EndRenderer(banner) || banner.FailureShown());
+        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        qint64 lasting = OwnMemory("RssAnon:") - before;
+        const QStringList asked = banner.server.Requests().filter(QStringLiteral("?asked="));
+        qInfo(
+            "own anonymous memory %lld kB before, at most %lld kB above during the storm, "
+            "%lld kB above as the renderer ended; %lld pages shown, the last one asked: %s",
+            before, highest - before, lasting,
+            static_cast<long long>(banner.server.Requests().count(ready)),
+            qPrintable(asked.value(asked.size() - 1)));
+        QVERIFY2(Settles("RssAnon:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
+        qInfo("own anonymous memory settled %lld kB above where it was", lasting);
+        QVERIFY(banner.OtherWindows().isEmpty());
+        // The user's clicks still open their windows, in the strip.
+        if (clicks) QVERIFY(banner.server.Requests().count(ready) > 2);
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
