@@ -307,13 +307,13 @@ private slots:
         TlsServer tls;
         QTemporaryDir certificates;
         QVERIFY(tls.Start(certificates.path()));
-        const QByteArray page =
-            kReportScript +
-            "<body><script>Promise.allSettled(Array.from({length: 300}, (_, i) =>"
-            " fetch('https://127.0.0.1:" +
-            QByteArray::number(tls.Port()) +
-            "/' + i)))"
-            ".then(() => report('done', 1));</script></body>";
+        const QByteArray page = kReportScript +
+                                "<body><script>(async () => { for (let n = 0; n < 300; n += 30)"
+                                " await Promise.allSettled(Array.from({length: 30}, (_, i) =>"
+                                " fetch('https://127.0.0.1:" +
+                                QByteArray::number(tls.Port()) +
+                                "/' + (n + i))));"
+                                " report('done', 1); })();</script></body>";
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
         QVERIFY(banner.Show());
 
