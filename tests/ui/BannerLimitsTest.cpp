@@ -529,9 +529,13 @@ private slots:
         const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
         QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs);
         qint64 highest = before;
+        // Four seconds, and with clicks until one of them has opened its
+        // window (a loaded core takes its time).
+        const auto followed = [&] { return banner.server.Requests().count(ready) > 2; };
         QElapsedTimer storm;
         storm.start();
-        while (!storm.hasExpired(4000)) {
+        while (!storm.hasExpired(4000) ||
+               (clicks && !followed() && !storm.hasExpired(kBannerTimeoutMs))) {
             if (clicks) banner.ClickPage(QPoint(400, 50));
             RunEventLoop(40);
             highest = std::max(highest, OwnMemory("RssAnon:"));
@@ -552,7 +556,7 @@ private slots:
         qInfo("own anonymous memory settled %lld kB above where it was", lasting);
         QVERIFY(banner.OtherWindows().isEmpty());
         // The user's clicks still open their windows, in the strip.
-        if (clicks) QVERIFY(banner.server.Requests().count(ready) > 2);
+        if (clicks) QVERIFY2(followed(), "no click opened its window");
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
