@@ -34,9 +34,9 @@ constexpr qint64 kReleasedBytes = 4LL * 1024 * 1024;
 // Allocations this large get pages of their own, given back as each is
 // freed. The C library's own threshold starts here but rises to each large
 // block freed (up to 32 MB): after a page's first blob, the next ones would
-// come from its heaps (one for each of the engine's busy threads, more on
-// more cores), where freed memory stays until trimmed, and a trim that comes
-// before the engine frees them hands back nothing.
+// come from its heaps (25 of them for the engine's threads on 15 cores),
+// where freed memory stays until trimmed, and a trim that comes before the
+// engine frees them hands back nothing.
 constexpr int kOwnPagesBytes = 128 * 1024;
 
 // Resident memory of process `pid` in bytes, or 0 when it cannot be read.
