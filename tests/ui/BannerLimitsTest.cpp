@@ -529,14 +529,15 @@ private slots:
         const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
         QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs);
         qint64 highest = before;
-        // Four seconds, and with clicks until one of them has opened its
-        // window (a loaded core takes its time).
+        // Four seconds of it, with a click every 40 ms or none; then, with
+        // clicks, until one of them has opened its window (a loaded core
+        // takes its time).
         const auto followed = [&] { return banner.server.Requests().count(ready) > 2; };
         QElapsedTimer storm;
         storm.start();
         while (!storm.hasExpired(4000) ||
                (clicks && !followed() && !storm.hasExpired(kBannerTimeoutMs))) {
-            if (clicks) banner.ClickPage(QPoint(400, 50));
+            if (clicks && !storm.hasExpired(4000)) banner.ClickPage(QPoint(400, 50));
             RunEventLoop(40);
             highest = std::max(highest, OwnMemory("RssAnon:"));
         }
