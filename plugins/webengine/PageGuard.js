@@ -126,6 +126,24 @@
 
     refusePickersAndDownloads(w, refused);
 
+    // A window the page asks for without the user's click is refused by the
+    // engine in the window's own process, which keeps about 4 kB of each
+    // refusal for as long as it runs: such windows are refused here, from
+    // window.open and from document.open with three arguments.
+    const activation = w.navigator.userActivation;
+    const isActive = w.UserActivation && describe(w.UserActivation.prototype, 'isActive');
+    if (activation && isActive && isActive.get) {
+      const clicked = () => apply(isActive.get, activation, []);
+      const open = w.open;
+      lock(w, 'open', function(...rest) {
+        return clicked() ? apply(open, this, rest) : null;
+      });
+      const openDocument = w.Document.prototype.open;
+      lock(w.Document.prototype, 'open', function(...rest) {
+        return rest.length > 2 && !clicked() ? null : apply(openDocument, this, rest);
+      });
+    }
+
     const execCommand = w.Document.prototype.execCommand;
     lock(w.Document.prototype, 'execCommand', function(command, ...rest) {
       if (/^\s*(copy|cut)\s*$/i.test(String(command))) return false;

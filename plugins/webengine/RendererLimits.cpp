@@ -31,6 +31,14 @@ constexpr int kMemoryCheckIntervalMs = 100;
 constexpr qint64 kReleaseMs = 5000;
 constexpr qint64 kReleasedBytes = 4LL * 1024 * 1024;
 
+// Allocations this large get pages of their own, given back as each is
+// freed. The C library's own threshold starts here but rises to each large
+// block freed (up to 32 MB): after a page's first blob, the next ones would
+// come from its heaps (25 of them for the engine's threads on 15 cores),
+// where freed memory stays until trimmed, and a trim that comes before the
+// engine frees them hands back nothing.
+constexpr int kOwnPagesBytes = 128 * 1024;
+
 // Resident memory of process `pid` in bytes, or 0 when it cannot be read.
 qint64 ResidentBytes(qint64 pid) {
     QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
@@ -54,6 +62,10 @@ qint64 OwnAnonymousBytes() {
 }
 
 }  // namespace
+
+void RendererLimits::PrepareAllocator() {
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesBytes);
+}
 
 RendererLimits::RendererLimits(QWebEnginePage* page)
     : QObject(page), page_(page), ownBaseline_(OwnAnonymousBytes()) {
@@ -83,7 +95,7 @@ void RendererLimits::CheckMemory() {
     const qint64 own = OwnAnonymousBytes();
     // What a page kept is freed once the engine has seen its renderer end,
     // which on a busy machine takes seconds; the C library keeps freed
-    // memory for itself unless asked.
+    // small pieces for itself unless asked.
     if (releasing_.isValid() && !releasing_.hasExpired(kReleaseMs) &&
         own > ownBaseline_ + kReleasedBytes) {
         malloc_trim(0);

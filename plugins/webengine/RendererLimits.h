@@ -20,6 +20,11 @@ class RendererLimits : public QObject {
 public:
     explicit RendererLimits(QWebEnginePage* page);
 
+    // Sets up the C library's allocator, once, before the engine starts: the
+    // large blocks a page makes here (blobs) go back to the system as they
+    // are freed, whenever the engine gets to free them.
+    static void PrepareAllocator();
+
     // A message of `length` characters arrived from the page's scripts.
     void NoteMessage(qsizetype length);
 
@@ -30,7 +35,7 @@ private:
     QWebEnginePage* page_;
     qint64 ownBaseline_;
     QTimer memoryCheck_;
-    QElapsedTimer releasing_;  // since a page was stopped for this process's memory
+    QElapsedTimer releasing_;  // since a renderer ended
     QElapsedTimer window_;
     int messagesInWindow_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "BannerProfile.h"
 #include "ConnectionGate.h"
 #include "PrivateHome.h"
+#include "RendererLimits.h"
 
 namespace ipblocks::plugins {
 
@@ -83,6 +84,7 @@ QString PrepareEngine() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine then lists its whole set-up on every start, at info level.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    RendererLimits::PrepareAllocator();
 
     const quint16 gate = ConnectionGate::Start();
     if (gate == 0) {

@@ -43,6 +43,35 @@ void ResetPeakMemory() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
+// What the C library's heaps hold from the system, in kB: memory freed into
+// them stays this process's until a trim hands it back.
+qint64 HeapMemory() {
+    return static_cast<qint64>(mallinfo2().arena / 1024);
+}
+
+// How long the window's own memory may take to settle after a page's
+// renderer ended, on a loaded machine. A wait reports its own failure well
+// before Qt Test's watchdog (five minutes a test) ends the run.
+constexpr int kSettleTimeoutMs = 60000;
+constexpr qint64 kLastingKilobytes = 8 * 1024;
+
+// Waits until the window's own memory `field` is less than 8 MB above
+// `before`; `lasting` is the last reading, above `before`.
+[[nodiscard]] bool Settles(const char* field, qint64 before, qint64& lasting) {
+    return QTest::qWaitFor(
+        [&] { return (lasting = OwnMemory(field) - before) < kLastingKilobytes; },
+        kSettleTimeoutMs);
+}
+
+// Runs the event loop for `ms` as the program's own runs it. QTest::qWait
+// sleeps between its rounds, and the engine's work in this process (its
+// answers to a renderer's questions) waits for each.
+void RunEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Everything written to this process's standard error while it lives.
 class StandardErrorCapture {
 public:
@@ -135,6 +164,25 @@ const QByteArray kAttachment =
     "Content-Disposition: attachment; filename=\"saved.bin\"\r\n"
     "Content-Length: 4\r\nConnection: close\r\n\r\ndata";
 
+// Every 5 ms a timer asks for 20 new windows with `open` (a call that
+// takes the address, from the page or from the frame its markup makes),
+// none of them after a gesture. A click makes the next one the user's,
+// which the strip follows: to this same page, whose storm starts again.
+// Each second the page says how many it asked for.
+QByteArray PopupStormPage(const QByteArray& open) {
+    return kReportScript + R"(<body><iframe></iframe><script>
+let clicks = 0;
+let n = 0;
+addEventListener('click', () => report('click', ++clicks), true);
+setInterval(() => {
+  for (let i = 0; i < 20; ++i) )" +
+           open + R"(('/popups?' + ++n);
+}, 5);
+setInterval(() => report('asked', n), 1000);
+report('ready', 1);
+</script></body>)";
+}
+
 // A message is copied a few times on its way in before the page is stopped.
 constexpr int kMessagePeakMegabytes = 48;
 
@@ -219,6 +267,7 @@ private slots:
         QTest::qWait(500);  // the engine's own start is over
         ResetPeakMemory();
         const qint64 before = OwnMemory("VmRSS:");
+        const qint64 heapBefore = HeapMemory();
 
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
         const qint64 delay = LongestEventLoopDelay(3000);
@@ -239,8 +288,16 @@ private slots:
         // on its way through this process when the first reading is taken,
         // and draining one took 29 s at a load of 6 on two cores.
         qint64 lasting = kept;
-        QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("VmRSS:") - before) < 8 * 1024,
-                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 90000);
+        QVERIFY2(Settles("VmRSS:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
+        // Nor does a page's memory wait in the C library's heaps for a trim
+        // that may come before the engine frees it: large blocks, such as a
+        // blob's, are given back as they are freed.
+        const qint64 heapGrowth = HeapMemory() - heapBefore;
+        qInfo("own memory settled %lld kB above where it was; the heaps grew by %lld kB", lasting,
+              heapGrowth);
+        QVERIFY2(heapGrowth < kLastingKilobytes,
+                 qPrintable(QStringLiteral("the heaps grew by %1 kB").arg(heapGrowth)));
     }
 
     // On a desktop the program's standard error goes to the session's log:
@@ -250,13 +307,13 @@ private slots:
         TlsServer tls;
         QTemporaryDir certificates;
         QVERIFY(tls.Start(certificates.path()));
-        const QByteArray page =
-            kReportScript +
-            "<body><script>Promise.allSettled(Array.from({length: 300}, (_, i) =>"
-            " fetch('https://127.0.0.1:" +
-            QByteArray::number(tls.Port()) +
-            "/' + i)))"
-            ".then(() => report('done', 1));</script></body>";
+        const QByteArray page = kReportScript +
+                                "<body><script>(async () => { for (let n = 0; n < 300; n += 30)"
+                                " await Promise.allSettled(Array.from({length: 30}, (_, i) =>"
+                                " fetch('https://127.0.0.1:" +
+                                QByteArray::number(tls.Port()) +
+                                "/' + (n + i))));"
+                                " report('done', 1); })();</script></body>";
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
         QVERIFY(banner.Show());
 
@@ -392,8 +449,8 @@ private slots:
             before, highest - before, lasting);
         // What lasts: the engine lets go of a page's things a while after
         // its renderer ended, later on a busy machine.
-        QTRY_VERIFY2_WITH_TIMEOUT((lasting = OwnMemory("RssAnon:") - before) < 8 * 1024,
-                                  qPrintable(QStringLiteral("kept %1 kB").arg(lasting)), 60000);
+        QVERIFY2(Settles("RssAnon:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
         qInfo("own anonymous memory settled %lld kB above where it was", lasting);
         QVERIFY(banner.OtherWindows().isEmpty());
         // The page's own pickers and download links never reached the engine.
@@ -440,6 +497,67 @@ private slots:
         }
         Banner after({{"/portbanner.asp", kCalmPage}});
         QVERIFY(after.Show());
+    }
+
+    void aPopupStormLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("open");
+        QTest::addColumn<bool>("clicks");
+        const QByteArray open = "window.open";
+        QTest::newRow("no clicks") << open << false;
+        QTest::newRow("clicks") << open << true;
+        // Three arguments make it window.open.
+        QTest::newRow("document.open")
+            << QByteArray("((url) => document.open(url, '', ''))") << false;
+        QTest::newRow("a bare frame's window.open") << QByteArray("window[0].open") << false;
+    }
+
+    // Windows a page's scripts ask for by themselves are refused, thousands
+    // a second, while the user clicks and while nobody does, and the
+    // window's own memory settles where it was. The engine keeps about 4 kB
+    // of each window it refuses for as long as the program runs: the page's
+    // guard refuses them before the engine is asked.
+    void aPopupStormLeavesNothing() {
+        QFETCH(QByteArray, open);
+        QFETCH(bool, clicks);
+        if (kSanitized) QSKIP("freed memory stays in AddressSanitizer's quarantine");
+        Banner banner({{"/portbanner.asp", kCalmPage}, {"/popups", PopupStormPage(open)}});
+        QVERIFY(banner.Show());
+        QTest::qWait(500);  // the engine's own start is over
+        const qint64 before = OwnMemory("RssAnon:");
+
+        banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/popups")));
+        const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs);
+        qint64 highest = before;
+        // Four seconds of it, with a click every 40 ms or none; then, with
+        // clicks, until one of them has opened its window (a loaded core
+        // takes its time).
+        const auto followed = [&] { return banner.server.Requests().count(ready) > 2; };
+        QElapsedTimer storm;
+        storm.start();
+        while (!storm.hasExpired(4000) ||
+               (clicks && !followed() && !storm.hasExpired(kBannerTimeoutMs))) {
+            if (clicks && !storm.hasExpired(4000)) banner.ClickPage(QPoint(400, 50));
+            RunEventLoop(40);
+            highest = std::max(highest, OwnMemory("RssAnon:"));
+        }
+        // The renderer ends, if the window's limits have not ended it yet.
+        if (!banner.FailureShown()) QVERIFY(EndRenderer(banner) || banner.FailureShown());
+        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        qint64 lasting = OwnMemory("RssAnon:") - before;
+        const QStringList asked = banner.server.Requests().filter(QStringLiteral("?asked="));
+        qInfo(
+            "own anonymous memory %lld kB before, at most %lld kB above during the storm, "
+            "%lld kB above as the renderer ended; %lld pages shown, the last one asked: %s",
+            before, highest - before, lasting,
+            static_cast<long long>(banner.server.Requests().count(ready)),
+            qPrintable(asked.value(asked.size() - 1)));
+        QVERIFY2(Settles("RssAnon:", before, lasting),
+                 qPrintable(QStringLiteral("kept %1 kB").arg(lasting)));
+        qInfo("own anonymous memory settled %lld kB above where it was", lasting);
+        QVERIFY(banner.OtherWindows().isEmpty());
+        // The user's clicks still open their windows, in the strip.
+        if (clicks) QVERIFY2(followed(), "no click opened its window");
     }
 
     void aPageThatTakesTooMuchIsStopped_data() {
