@@ -125,13 +125,6 @@ constexpr std::array<OctetText, 256> MakeOctets() {
 }
 constexpr std::array<OctetText, 256> kOctets = MakeOctets();
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // What a message shows of a text: its start, if it is long.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kShown = 64;
@@ -165,6 +158,13 @@ std::optional<int> DecimalPrefix(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 std::optional<IpAddress> ParseIpAddress(std::string_view text) {
     // inet_pton reads a C string: a text with a NUL inside is no address.

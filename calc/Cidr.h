@@ -128,6 +128,10 @@ struct AddressRange {
 // such block that holds it: 10.1.2.0/26 in 2.1.10.in-addr.arpa.
 [[nodiscard]] std::string ReverseZone(const CidrBlock& block);
 
+// `text` without the spaces and tabs at either end, as every reader here
+// takes its texts.
+[[nodiscard]] std::string_view Trimmed(std::string_view text);
+
 // "NETWORK/N" for a block.
 [[nodiscard]] std::string FormatCidr(const CidrBlock& block);
 // The same into `text`, which has room for kLongestAddress + 4 bytes; its length.

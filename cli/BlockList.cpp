@@ -12,13 +12,6 @@ namespace ipblocks::cli {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool AddItem(std::string_view text, const AddBlock& add, std::string& message) {
     text = Trimmed(text);
     if (text.empty()) return true;

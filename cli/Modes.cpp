@@ -15,13 +15,6 @@ namespace ipblocks::cli {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool Less(const IpAddress& a, const IpAddress& b) {
     if (a.v6 != b.v6) return b.v6;
     return a.high != b.high ? a.high < b.high : a.low < b.low;
