@@ -56,11 +56,29 @@ def ranges():
             yield f"{make(first)}{spaces}-{spaces}{make(last)}", make(first), make(last)
 
 
-def run(mode, texts, answers=None, status=0):
+# A run that has not ended in this time has hung, and the failure names it.
+# Under Wine (the Windows tool) a run now and then never ends (seen in whole
+# suites, not reproduced alone; never with the Linux tool): there it is made
+# once more, and the hang is said on standard error.
+HUNG_SECONDS = 30
+
+
+def call(args, texts):
     command = shlex.split(os.environ.get("IPBLOCKS_CLI_COMMAND") or "") or [sys.argv[1]]
+    tries = 2 if os.environ.get("IPBLOCKS_CLI_COMMAND") else 1
+    for _ in range(tries):
+        try:
+            return subprocess.run(command + args, input="\n".join(texts) + "\n",
+                                  capture_output=True, text=True, check=False,
+                                  timeout=HUNG_SECONDS)
+        except subprocess.TimeoutExpired:
+            print(f"cidr-oracle: {args[:3]} did not end in {HUNG_SECONDS} s", file=sys.stderr)
+    sys.exit(f"{args[:3]}: hung {tries} times")
+
+
+def run(mode, texts, answers=None, status=0):
     args = mode if isinstance(mode, list) else [mode]
-    done = subprocess.run(command + args + ["--json"], input="\n".join(texts) + "\n",
-                          capture_output=True, text=True, check=False)
+    done = call(args + ["--json"], texts)
     if status is not None and done.returncode != status:
         sys.exit(f"{args}: status {done.returncode}: {done.stderr}")
     lines = done.stdout.splitlines()
@@ -71,9 +89,7 @@ def run(mode, texts, answers=None, status=0):
 
 def run_filter(args, texts):
     """The lines the tool prints with `args` and no format: a filter's."""
-    command = shlex.split(os.environ.get("IPBLOCKS_CLI_COMMAND") or "") or [sys.argv[1]]
-    done = subprocess.run(command + args, input="\n".join(texts) + "\n", capture_output=True,
-                          text=True, check=False)
+    done = call(args, texts)
     if done.returncode not in (0, 1):
         sys.exit(f"{args}: status {done.returncode}: {done.stderr}")
     return done.stdout.splitlines()
