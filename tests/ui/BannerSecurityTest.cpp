@@ -146,8 +146,10 @@ fetch('qrc:/ipblocks/mainicon.xpm').then(() => report('fetch', 'loaded'),
 report('ready', 1);
 </script></body>)";
 
+// A request's end comes after any retry with credentials: once both have
+// reported, every request for /private has reached the server.
 const QByteArray kCredentialsPage = kReportScript + R"(<body>
-<iframe src="/private"></iframe>
+<iframe src="/private" onload="report('frame', 'loaded');"></iframe>
 <script>
 fetch('/private').then((r) => report('status', r.status), () => report('status', 'failed'));
 report('ready', 1);
@@ -468,8 +470,8 @@ private slots:
         QVERIFY(banner.Show());
         QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("status"), QStringLiteral("401")),
                                  kBannerTimeoutMs);
-        // A retry with credentials would follow the refusal; none signals its absence.
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("frame"), QStringLiteral("loaded")),
+                                 kBannerTimeoutMs);
 
         const QStringList asked = banner.server.Requests().filter(QStringLiteral("/private"));
         QVERIFY2(asked.size() <= 2, qPrintable(asked.join(", ")));
