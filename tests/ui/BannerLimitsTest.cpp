@@ -321,6 +321,7 @@ private slots:
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
         QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("done"), QStringLiteral("1")),
                                  kBannerTimeoutMs);
+        // The engine writes its lines from other threads: the last may still be on its way.
         QTest::qWait(300);
         const QByteArray written = capture.Text();
         QVERIFY2(written.size() < 1024, written.left(600).constData());
@@ -393,7 +394,8 @@ private slots:
 
         QVERIFY(
             banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("acted"), QStringLiteral("1")));
-        // A dialog or a download follows the click within a moment.
+        // A dialog or a download follows the click within a moment; neither
+        // leaves a sign in the page to wait for.
         QTest::qWait(2000);
         QCOMPARE(colourDialogs.Made(), 0);
         QVERIFY2(!banner.server.Requests().join(' ').contains(QStringLiteral("/download.bin")),
@@ -427,7 +429,7 @@ private slots:
                                           QStringLiteral("1")));
             for (int click = 1; click < kClicksEachRound; ++click) {
                 banner.ClickPage(QPoint(400, 50));
-                QTest::qWait(40);
+                QTest::qWait(40);  // clicks paced as a quick user's, not a wait
             }
             QTRY_VERIFY_WITH_TIMEOUT(
                 banner.Said(QStringLiteral("click"), QString::number(kClicksEachRound)),
@@ -487,7 +489,7 @@ private slots:
                                           QStringLiteral("1")));
             for (int click = 1; click < kClicksEachRound; ++click) {
                 banner.ClickPage(QPoint(400, 50));
-                QTest::qWait(20);
+                QTest::qWait(20);  // clicks paced as a quick user's, not a wait
             }
             QTRY_VERIFY_WITH_TIMEOUT(
                 !banner.server.Requests().filter(QStringLiteral("GET /attachment")).isEmpty(),

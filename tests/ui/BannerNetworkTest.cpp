@@ -191,6 +191,8 @@ private slots:
             (banner.server.Asked(lastRedirect) && banner.server.Asked(lastHop)) ||
                 banner.FailureShown(),
             4 * kBannerTimeoutMs);
+        // The last redirects are followed after the server's answer, and the
+        // page's other attempts end with no sign: nothing marks that none came.
         QTest::qWait(kSettleMs);
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));

@@ -146,8 +146,10 @@ fetch('qrc:/ipblocks/mainicon.xpm').then(() => report('fetch', 'loaded'),
 report('ready', 1);
 </script></body>)";
 
+// A request's end comes after any retry with credentials: once both have
+// reported, every request for /private has reached the server.
 const QByteArray kCredentialsPage = kReportScript + R"(<body>
-<iframe src="/private"></iframe>
+<iframe src="/private" onload="report('frame', 'loaded');"></iframe>
 <script>
 fetch('/private').then((r) => report('status', r.status), () => report('status', 'failed'));
 report('ready', 1);
@@ -236,6 +238,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(
             server.Asked(QStringLiteral("GET /report?dialogs=returned HTTP/1.1")), kTimeoutMs);
+        // The download, cookie and storage writes and the page's move 300 ms on
+        // give the page no sign of their end to report.
         QTest::qWait(1000);
 
         QVERIFY2(!server.Requests().join(' ').contains(QStringLiteral("granted")),
@@ -273,6 +277,7 @@ private slots:
 
         QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("written"),
                                       QStringLiteral("no")));
+        // A copy reaches the clipboard after the page's call returns, from the engine's process.
         QTest::qWait(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
@@ -322,6 +327,7 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("10.0.0.1"));
         QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("copied=").size() > 0,
                                  kBannerTimeoutMs);
+        // A copy reaches the clipboard after the frame's call returns, from the engine's process.
         QTest::qWait(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
@@ -371,11 +377,14 @@ private slots:
             const QKeyCombination key = QKeyCombination::fromCombined(how);
             QTest::keyClick(window, key.key(), key.keyboardModifiers());
         }
+        // A paste that gets through comes later, from the engine's process;
+        // one that is refused leaves no sign to wait for.
         QTest::qWait(500);
         QTest::keyClick(window, Qt::Key_X);
 
         QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("text=").size() > 0,
                                  kBannerTimeoutMs);
+        // A late paste would be a second report after the first.
         QTest::qWait(300);
         QCOMPARE(banner.server.Requests().filter("text="),
                  QStringList(QStringLiteral("GET /report?text=x HTTP/1.1")));
@@ -437,6 +446,7 @@ private slots:
                         static_cast<Qt::KeyboardModifiers>(modifiers));
 
         QCOMPARE(QApplication::focusWidget(), banner.Control(qPrintable(lands)));
+        // The page no longer has the keyboard to report that the key passed it by.
         QTest::qWait(300);
         QVERIFY2(!banner.Said(QStringLiteral("key"), keyName), "the page saw the key");
     }
@@ -460,7 +470,8 @@ private slots:
         QVERIFY(banner.Show());
         QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("status"), QStringLiteral("401")),
                                  kBannerTimeoutMs);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("frame"), QStringLiteral("loaded")),
+                                 kBannerTimeoutMs);
 
         const QStringList asked = banner.server.Requests().filter(QStringLiteral("/private"));
         QVERIFY2(asked.size() <= 2, qPrintable(asked.join(", ")));

@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(OpenGLDriversLoaded(), QStringList());
 
         // Nothing else is fetched: the favicon the page names stays unasked for.
+        // The engine asks for icons after the load, with no sign to wait for.
         QTest::qWait(500);
         QCOMPARE(server.Requests(), QStringList{QStringLiteral("GET /portbanner.asp HTTP/1.1")});
         // The page arriving does not take the keyboard from the address field.
@@ -85,7 +86,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
         QVERIFY(strip->View());
-        QTest::qWait(1000);
+        // The refusal has come back and the strip says so.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            strip->findChild<QLabel*>(QStringLiteral("BannerLine")) &&
+                strip->findChild<QLabel*>(QStringLiteral("BannerLine"))->isVisible(),
+            kEngineTimeoutMs);
 
         QElapsedTimer answered;
         answered.start();
@@ -152,6 +157,7 @@ private slots:
         ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
         auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
+        // Something that does not happen: a start on a timer would show here.
         QTest::qWait(100);
         QCOMPARE(started.count(), 0);
         QVERIFY(!strip->View());
@@ -160,6 +166,7 @@ private slots:
         const WId window = form.winId();
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
         // The engine's view joins the window as it is: no blink of a new one.
+        // A change of native window would follow the start; none signals its absence.
         QTest::qWait(200);
         QCOMPARE(form.winId(), window);
     }
