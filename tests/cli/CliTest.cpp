@@ -1223,6 +1223,7 @@ TEST(Cli, MessagesNameWhatWasTypedWhereItWas) {
             const Result r = RunCli(c.args, c.input);
             EXPECT_EQ(FirstLine(r.out) + "\n", c.out);
             EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, c.status) << "signal " << r.signal;
             continue;
         }
         ExpectRuns(c);
