@@ -268,7 +268,8 @@ void RecordWriter::Write(const Layout& layout, const Record& record) {
 
 void RecordWriter::WriteJson(const Layout& layout, const Record& record) {
     bool first = true;
-    if (!layout.outcome.empty()) {
+    // An error names its input in every layout, one without an outcome too.
+    if (!layout.outcome.empty() || record.outcome == Record::Outcome::Error) {
         const Cell head[] = {
             Cell::Text(record.input, true),
             Cell::Text(record.outcome == Record::Outcome::Answer    ? layout.outcome

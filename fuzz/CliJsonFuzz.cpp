@@ -14,9 +14,14 @@
 #include "BlockTable.h"
 #include "LineReader.h"
 #include "Models.h"
-#include "Modes.h"
 #include "Output.h"
 #include "RecordWriter.h"
+#include "modes/Aggregate.h"
+#include "modes/Block.h"
+#include "modes/In.h"
+#include "modes/Range.h"
+#include "modes/Split.h"
+#include "modes/Table.h"
 
 namespace {
 
