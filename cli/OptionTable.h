@@ -168,8 +168,9 @@ written with it (`fe80::1%eth0/128`).)",
 cover exactly their union, IPv4 first, then IPv6, each in ascending order,
 one *NETWORK*`/`*N* a line (JSON: one object a block, `cidr`,
 `network`, `prefixLength`). A line that is none of these is named
-on standard error, the rest is still merged, and the exit status is 1; blank
-lines are skipped.
+on standard error (in JSON it gets an `error` object in its place, before
+the union, as with `--block`), the rest is still merged, and the exit
+status is 1; blank lines are skipped.
 
 Addresses with a zone id (`fe80::1%eth0`) are merged per zone and written
 with it (`fe80::%eth0/64`), after the IPv6 without one, zones in byte
