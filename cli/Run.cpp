@@ -59,24 +59,19 @@ std::string Sentence(std::string_view message) {
 class Dispatch final : public Sink {
 public:
     Dispatch(const Options& options, Output& out, Output& err)
-        : options_(options), out_(out), err_(err), writer_(out, options.format) {}
+        : options_(options),
+          out_(out),
+          err_(err),
+          writer_(RecordWriter::For(out, options.format)) {}
 
     void Write(const Layout& layout, const Record& record, Origin origin) override {
-        writer_.Write(layout, record);
+        writer_->Write(layout, record);
         if (record.outcome != Record::Outcome::Error) return;
         sawError_ = true;
         if (options_.format != Format::Json) Remark(origin, Sentence(record.message));
     }
 
-    void WriteLine(std::string_view line) override {
-        // In TSV one cell, escaped as every TSV cell is.
-        if (options_.format == Format::Tsv) {
-            WriteEscaped(out_, line, EscapeFor(Escape::Tsv, line));
-        } else {
-            out_.Append(line);
-        }
-        out_.Append('\n');
-    }
+    void WriteLine(std::string_view line) override { writer_->WriteLine(line); }
 
     void Remark(Origin origin, std::string_view message) override {
         Say(Join({origin.kind, " ", std::to_string(origin.number), ": ", message}));
@@ -106,7 +101,7 @@ private:
     const Options& options_;
     Output& out_;
     Output& err_;
-    RecordWriter writer_;
+    std::unique_ptr<RecordWriter> writer_;
     bool sawError_ = false;
 };
 
