@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "modes/Aggregate.h"
 
-#include "Options.h"
-#include "modes/Mode.h"
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include "Options.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 

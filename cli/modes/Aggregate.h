@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --aggregate.
+// --aggregate: the union of what it is given (Aggregate.cpp holds the mode).
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "AddressScan.h"
-#include "BlockTable.h"
 #include "Cidr.h"
 #include "Record.h"
 #include "modes/Common.h"

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "modes/Block.h"
 
-#include "Options.h"
-#include "modes/Mode.h"
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "AddressRegistry.h"
+#include "Options.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 

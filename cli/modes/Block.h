@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --block.
+// --block: the producer of its records (Block.cpp holds the mode).
+
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "AddressScan.h"
-#include "BlockTable.h"
-#include "Cidr.h"
 #include "Record.h"
 #include "modes/Common.h"
 

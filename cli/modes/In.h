@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --in.
+// --in LIST: which lines hold an address inside LIST (In.cpp holds the mode).
+
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "AddressScan.h"
-#include "BlockTable.h"
 #include "Cidr.h"
 #include "Record.h"
 #include "modes/Common.h"

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "modes/Split.h"
 
-#include "Options.h"
-#include "modes/Mode.h"
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include "Options.h"
+#include "modes/Common.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 

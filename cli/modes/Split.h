@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --split.
+// --split N: the producer of its records (Split.cpp holds the mode).
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "AddressScan.h"
-#include "BlockTable.h"
 #include "Cidr.h"
 #include "Record.h"
-#include "modes/Common.h"
 
 namespace ipblocks::cli {
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "modes/Table.h"
 
-#include "Options.h"
-#include "modes/Mode.h"
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include "Options.h"
 #include "Output.h"
+#include "modes/Common.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 

@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The nine rows of a typed address.
+// The nine rows: the producer of their records (Table.cpp holds the mode).
+
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
-#include "AddressScan.h"
 #include "BlockTable.h"
-#include "Cidr.h"
 #include "Record.h"
-#include "modes/Common.h"
 
 namespace ipblocks::cli {
 
