@@ -27,16 +27,6 @@ void RecordWriter::Write(const Layout& layout, const Record& record) {
     WriteRecord(layout, record);
 }
 
-Escape RecordWriter::EscapeOf(std::string_view text, Escape format) {
-    if (text.data() != escapedText_.data() || text.size() != escapedText_.size() ||
-        format != escapedFormat_) {
-        escapedText_ = text;
-        escapedFormat_ = format;
-        escape_ = EscapeFor(format, text);
-    }
-    return escape_;
-}
-
 void RecordWriter::WriteCell(const Cell& cell, Escape format) {
     switch (cell.kind) {
         case Cell::Kind::Absent:

@@ -69,7 +69,16 @@ protected:
     void WriteCell(const Cell& cell, Escape format);
     // The escape a typed text needs in `format`, decided once for the text
     // at one place: the nine rows show one prefix twenty-seven times.
-    Escape EscapeOf(std::string_view text, Escape format);
+    // (Inline: the fast JSON path asks it of every typed cell.)
+    Escape EscapeOf(std::string_view text, Escape format) {
+        if (text.data() != escapedText_.data() || text.size() != escapedText_.size() ||
+            format != escapedFormat_) {
+            escapedText_ = text;
+            escapedFormat_ = format;
+            escape_ = EscapeFor(format, text);
+        }
+        return escape_;
+    }
 
     Output& out_;
 

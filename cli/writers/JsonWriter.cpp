@@ -39,8 +39,9 @@ constexpr Column kHeadColumns[] = {
 JsonWriter::JsonWriter(Output& out, bool atOnce)
     : RecordWriter(out), atOnce_(atOnce), headKeys_(KeysOf(kHeadColumns)) {}
 
-void JsonWriter::WriteMembers(const JsonKeys& keys, const Cell* cells, bool& first,
-                              bool closeObject, bool comma) {
+[[gnu::always_inline]] inline void JsonWriter::WriteMembers(const JsonKeys& keys, const Cell* cells,
+                                                            bool& first, bool closeObject,
+                                                            bool comma) {
     // The one place the fast path is taken; the plain path below is what it
     // must equal (tests/cli/RecordWriterTest.cpp, fuzz/CliJsonFuzz.cpp).
     if (atOnce_ && WriteAtOnce(keys, cells, first, closeObject, comma)) return;
