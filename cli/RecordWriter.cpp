@@ -19,14 +19,6 @@ std::unique_ptr<RecordWriter> RecordWriter::For(Output& out, Format format) {
     return std::make_unique<TableWriter>(out);
 }
 
-void RecordWriter::Write(const Layout& layout, const Record& record) {
-    // The cache holds for one record: a line's buffer is the next line's.
-    escapedText_ = {};
-    escape_ = Escape::None;
-    Forget();
-    WriteRecord(layout, record);
-}
-
 void RecordWriter::WriteCell(const Cell& cell, Escape format) {
     switch (cell.kind) {
         case Cell::Kind::Absent:

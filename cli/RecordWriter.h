@@ -33,7 +33,12 @@ public:
     // The writer of `format`.
     [[nodiscard]] static std::unique_ptr<RecordWriter> For(Output& out, Format format);
 
-    void Write(const Layout& layout, const Record& record);
+    void Write(const Layout& layout, const Record& record) {
+        // The cache holds for one record: a line's buffer is the next line's.
+        escapedText_ = {};
+        escape_ = Escape::None;
+        WriteRecord(layout, record);
+    }
     // A line as it came, a filter's (--in): as it is in the table, one
     // escaped cell in TSV, a JSON string in JSON.
     virtual void WriteLine(std::string_view line) = 0;
@@ -61,10 +66,9 @@ protected:
         }
     }
 
+    // A record; a cache a writer keeps holds for this record alone (a
+    // line's buffer is the next line's).
     virtual void WriteRecord(const Layout& layout, const Record& record) = 0;
-    // What a record's writing starts with: a cache of the writer is to be
-    // forgotten (a line's buffer is the next line's).
-    virtual void Forget() {}
 
     void WriteCell(const Cell& cell, Escape format);
     // The escape a typed text needs in `format`, decided once for the text

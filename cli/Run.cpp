@@ -65,6 +65,7 @@ public:
           writer_(RecordWriter::For(out, options.format)) {}
 
     void Write(const Layout& layout, const Record& record, Origin origin) override {
+        if (out_.failed()) return;  // the run ends: nothing more is written
         writer_->Write(layout, record);
         if (record.outcome != Record::Outcome::Error) return;
         sawError_ = true;

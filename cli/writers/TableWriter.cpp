@@ -52,6 +52,7 @@ std::size_t TableWriter::Width(const Cell& cell) {
 }
 
 void TableWriter::WriteRecord(const Layout& layout, const Record& record) {
+    widthText_ = nullptr;
     if (record.outcome != Record::Outcome::Answer) return;
     // Tables for people are set apart by a blank line.
     if (layout.tableSpaced && tablesWritten_++ > 0) out_.Append('\n');

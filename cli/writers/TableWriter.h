@@ -16,7 +16,6 @@ public:
 
 private:
     void WriteRecord(const Layout& layout, const Record& record) override;
-    void Forget() override { widthText_ = nullptr; }
     void WriteColumns(const Layout& layout, const Record& record);
     // The columns a cell takes on a terminal.
     std::size_t Width(const Cell& cell);
