@@ -22,6 +22,10 @@ std::size_t CharacterLength(unsigned char lead) {
 
 }  // namespace
 
+bool BannerTurnedOff(std::string_view variable, std::optional<bool> show) {
+    return !variable.empty() || show == false;
+}
+
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= ' '; });

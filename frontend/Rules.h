@@ -16,6 +16,18 @@ namespace ipblocks::frontend {
 // The link's error when it has no address to open.
 inline constexpr std::string_view kUrlNotSpecified = "Error: Property URL not Specified";
 
+// Whether the user turned the banner off, which keeps the browser unloaded
+// and the program off the network: IPBLOCKS_NO_BANNER set to any non-empty
+// value (read as NO_COLOR is: "0" turns it off too), or else the per-user
+// setting Show given as false. `variable` is the variable's value, empty
+// where it is unset; `show` is the setting, nothing where it is absent or
+// cannot be read.
+inline constexpr std::string_view kNoBannerVariable = "IPBLOCKS_NO_BANNER";
+[[nodiscard]] bool BannerTurnedOff(std::string_view variable, std::optional<bool> show);
+
+// The strip's line in place of the banner the user turned off.
+inline constexpr std::string_view kBannerTurnedOffText = "The banner is turned off.";
+
 // Blank: nothing but characters at or below the space, control characters
 // included.
 [[nodiscard]] bool IsBlank(std::string_view text);

@@ -442,7 +442,7 @@ void TfmIpaddress::FormCreate() {
     // The user's choice: no browser is made, and the strip says so quietly,
     // in the window's colours, as on Linux.
     if (BannerTurnedOff()) {
-        ShowBannerLine(L"The banner is turned off.");
+        ShowBannerLine(Wide(frontend::kBannerTurnedOffText));
         return;
     }
     const RECT place = Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
