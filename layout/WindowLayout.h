@@ -3,10 +3,15 @@
 
 // What every front end of the window must agree on: texts, sizes, places,
 // fonts and the banner's address. Plain C++, so that the Qt window and the
-// native Windows window read the same values. Sizes are pixels at 96 DPI.
+// native Windows window read the same values; this is their one source (the
+// Qt form, ui/IpAddress.ui, holds the controls and their names, not their
+// places or texts). Sizes are pixels at 96 DPI.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "BlockTable.h"
 
 namespace ipblocks::layout {
 
@@ -39,17 +44,19 @@ inline constexpr int kPanelBevel = 2;  // raised outer and lowered inner bevel, 
 inline constexpr Rect kWebBrowser{kPanelBevel, kPanelBevel, kPanel1.width - 2 * kPanelBevel,
                                   kPanel1.height - 2 * kPanelBevel};
 
+// The block table's columns: its headings are the calculation's own, as the
+// tool prints them ("Brocase IP" is the program's own text).
 struct Column {
     std::string_view title;
     int width;
 };
-inline constexpr std::array<Column, 5> kColumns{{
-    {"IP", 50},
-    {"Start IP", 120},
-    {"End IP", 120},
-    {"Subnet Mask", 120},
-    {"Brocase IP", 120},
-}};
+inline constexpr std::array<int, kColumnHeadings.size()> kColumnWidths{50, 120, 120, 120, 120};
+inline constexpr auto kColumns = [] {
+    std::array<Column, kColumnHeadings.size()> columns{};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i] = {kColumnHeadings[i], kColumnWidths[i]};
+    return columns;
+}();
 
 // Font families, in the order they are looked for, and sizes in pixels.
 inline constexpr std::array<std::string_view, 5> kWindowFonts{

@@ -38,6 +38,10 @@ QString FromBytes(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QRect Place(const layout::Rect& rect) {
+    return {rect.left, rect.top, rect.width, rect.height};
+}
+
 // The families of `wanted` that are installed, in order; all of them when
 // none is. Each missing family would cost Qt a fontconfig fallback search
 // before the first paint, some milliseconds apiece.
@@ -143,11 +147,7 @@ TfmIpaddress::TfmIpaddress(const QString& makerHost, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfmIpaddress>()), makerHost_(makerHost) {
     InstallAccessibility();
     ui->setupUi(this);
-    for (QWidget* control :
-         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
-          static_cast<QWidget*>(ui->IpaddressEdit), static_cast<QWidget*>(ui->BitBtn1)}) {
-        fixedPlaces_.append({control, control->pos()});
-    }
+    ApplyLayout();
     ApplyLayoutSettings();
     platform::ConnectHandler(ui->BitBtn1, &QPushButton::clicked, this, &TfmIpaddress::BitBtn1Click);
     FormCreate();
@@ -157,6 +157,29 @@ TfmIpaddress::~TfmIpaddress() = default;
 
 QString TfmIpaddress::DefaultMakerHost() {
     return QStringLiteral(IPBLOCKS_MAKER_HOST);
+}
+
+// The places and texts both windows share: the form holds the controls
+// alone.
+void TfmIpaddress::ApplyLayout() {
+    setWindowTitle(FromBytes(layout::kCaption));
+    ui->Label1->setText(FromBytes(layout::kLabelText));
+    ui->BitBtn1->setText(FromBytes(layout::kOkText));
+    const std::pair<QWidget*, layout::Rect> places[] = {
+        {ui->Label1, layout::kLabel1},       {ui->Bevel1, layout::kBevel1},
+        {ui->UrlLabel1, layout::kUrlLabel1}, {ui->IpaddressEdit, layout::kIpaddressEdit},
+        {ui->BitBtn1, layout::kBitBtn1},     {ui->ListView, layout::kListView},
+        {ui->Panel1, layout::kPanel1},       {ui->WebBrowser, layout::kWebBrowser},
+    };
+    for (const auto& [control, place] : places) control->setGeometry(Place(place));
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
+          static_cast<QWidget*>(ui->IpaddressEdit), static_cast<QWidget*>(ui->BitBtn1)}) {
+        fixedPlaces_.append({control, control->pos()});
+    }
+    QStringList titles;
+    for (const layout::Column& column : layout::kColumns) titles << FromBytes(column.title);
+    ui->ListView->setHeaderLabels(titles);
 }
 
 // What the stored layout cannot say: sizes fixed to the pixel, fonts with
