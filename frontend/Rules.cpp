@@ -39,6 +39,10 @@ std::string TitleFromFileName(std::string_view fileName, LowerCase lower) {
     return std::string(name.substr(0, first)) + lower(name.substr(first));
 }
 
+std::array<std::string_view, kColumnHeadings.size()> CellsOf(const BlockRow& row) {
+    return {row.BlockSize, row.StartIp, row.EndIp, row.SubnetMask, row.BroadcastIp};
+}
+
 std::string RowTip(const std::optional<std::string>& cidr, std::size_t i) {
     const std::string size =
         std::to_string(std::size_t{1} << i) + (i == 0 ? " address" : " addresses");

@@ -4,12 +4,15 @@
 // The rules both windows follow, the Qt one and the native Windows one, so
 // that they cannot drift apart. Plain C++; texts are UTF-8.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "BlockTable.h"
 
 namespace ipblocks::frontend {
 
@@ -51,6 +54,9 @@ using LowerCase = std::string (*)(std::string_view text);
 // of the columns in their order (size, start, end, mask, broadcast), as
 // they stand now, since the user may have edited them.
 using TableRow = std::vector<std::string>;
+
+// A row of the calculation as the table's cells, in the columns' order.
+[[nodiscard]] std::array<std::string_view, kColumnHeadings.size()> CellsOf(const BlockRow& row);
 
 // The CIDR text of row i, "192.168.1.8/29", where its start cell is a real
 // IPv4 address; nothing where it is not (192.168.1.-5, 192.168.1.300).

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "BlockTable.h"
@@ -32,6 +33,12 @@ inline constexpr Size kClientSize{548, 399};
 
 inline constexpr std::string_view kLabelText = "IP Address:";
 inline constexpr std::string_view kOkText = "確定";
+
+// The list's copy commands, in the order of its menu.
+inline constexpr std::string_view kCopyText = "Copy";
+inline constexpr std::string_view kCopyAllText = "Copy All";
+inline constexpr std::string_view kCopyCidrText = "Copy as CIDR";
+inline constexpr std::string_view kCopyAllCidrText = "Copy All as CIDR";
 
 inline constexpr Rect kLabel1{8, 20, 77, 13};
 inline constexpr Rect kBevel1{0, 0, 548, 45};
@@ -78,5 +85,14 @@ inline constexpr Rgb kGlyphTransparent{0x80, 0x80, 0x00};
 
 inline constexpr std::string_view kBannerScheme = "http://";
 inline constexpr std::string_view kBannerPath = "/portbanner.asp";
+
+// The banner's page on the maker's host (a name or address, optionally with
+// ":port").
+[[nodiscard]] inline std::string BannerAddress(std::string_view makerHost) {
+    std::string address(kBannerScheme);
+    address += makerHost;
+    address += kBannerPath;
+    return address;
+}
 
 }  // namespace ipblocks::layout

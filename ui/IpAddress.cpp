@@ -239,7 +239,7 @@ void TfmIpaddress::ApplyLayoutSettings() {
 }
 
 void TfmIpaddress::AddCopyActions() {
-    auto* copy = new QAction(QStringLiteral("Copy"), ui->ListView);
+    auto* copy = new QAction(FromBytes(layout::kCopyText), ui->ListView);
     copy->setObjectName(QStringLiteral("CopyAction"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -248,15 +248,15 @@ void TfmIpaddress::AddCopyActions() {
     connect(ui->ListView, &QTreeWidget::itemSelectionChanged, copy,
             [this, copy] { copy->setEnabled(!ui->ListView->selectedItems().isEmpty()); });
 
-    auto* copyAll = new QAction(QStringLiteral("Copy All"), ui->ListView);
+    auto* copyAll = new QAction(FromBytes(layout::kCopyAllText), ui->ListView);
     copyAll->setObjectName(QStringLiteral("CopyAllAction"));
     connect(copyAll, &QAction::triggered, this, &TfmIpaddress::CopyAllRows);
 
-    auto* copyCidr = new QAction(QStringLiteral("Copy as CIDR"), ui->ListView);
+    auto* copyCidr = new QAction(FromBytes(layout::kCopyCidrText), ui->ListView);
     copyCidr->setObjectName(QStringLiteral("CopyCidrAction"));
     copyCidr->setEnabled(false);
     connect(copyCidr, &QAction::triggered, this, &TfmIpaddress::CopySelectedRowAsCidr);
-    auto* copyAllCidr = new QAction(QStringLiteral("Copy All as CIDR"), ui->ListView);
+    auto* copyAllCidr = new QAction(FromBytes(layout::kCopyAllCidrText), ui->ListView);
     copyAllCidr->setObjectName(QStringLiteral("CopyAllCidrAction"));
     copyAllCidr->setEnabled(false);
     connect(copyAllCidr, &QAction::triggered, this, &TfmIpaddress::CopyAllRowsAsCidr);
@@ -299,8 +299,7 @@ void TfmIpaddress::CopyAllRows() {
 }
 
 void TfmIpaddress::FormCreate() {
-    ui->WebBrowser->Navigate(FromBytes(layout::kBannerScheme) + makerHost_ +
-                             FromBytes(layout::kBannerPath));
+    ui->WebBrowser->Navigate(FromBytes(layout::BannerAddress(makerHost_.toStdString())));
 }
 
 void TfmIpaddress::BitBtn1Click() {
@@ -319,9 +318,9 @@ void TfmIpaddress::BitBtn1Click() {
     QList<QTreeWidgetItem*> items;
     std::size_t i = 0;
     for (const BlockRow& row : *rows) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
-                        FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
+        QStringList cells;
+        for (std::string_view cell : frontend::CellsOf(row)) cells << FromBytes(cell);
+        auto* item = new QTreeWidgetItem(cells);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         const QString tip = FromBytes(
             frontend::RowTip(frontend::RowCidrText(CellsOf(item, item->columnCount()), i), i));

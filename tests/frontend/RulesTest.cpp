@@ -35,6 +35,16 @@ TEST(BannerTurnedOff, ByAnyValueOfTheVariableOrElseBySettingShowFalse) {
     }
 }
 
+// Each cell under its own heading, in both windows.
+TEST(CellsOf, GivesARowsTextsInTheColumnsOrder) {
+    const BlockTable table = BuildBlockTable("192.168.1.10");
+    const auto& rows = std::get<BlockRows>(table);
+    const auto cells = CellsOf(rows[3]);
+    const std::array<std::string_view, kColumnHeadings.size()> expected = {
+        "8", "192.168.1.8", "192.168.1.15", "255.255.255.248", "192.168.1.15"};
+    EXPECT_EQ(cells, expected);
+}
+
 TEST(IsBlank, CountsEverythingAtOrBelowTheSpaceAsBlank) {
     const std::pair<std::string, bool> cases[] = {
         {"", true},
