@@ -71,6 +71,7 @@ TEST(RangeSet, UnionIsTheFewestBlocksInOrder) {
         {{"255.255.255.255", "255.255.255.254"}, "255.255.255.254/31", "2"},
         {{"255.255.255.0/24", "0.0.0.0-255.255.254.255"}, "0.0.0.0/0", "4294967296"},
         {{"255.255.255.255", "0.0.0.0"}, "0.0.0.0/32 255.255.255.255/32", "2"},
+        {{"255.255.255.0/24", "255.255.255.128/25"}, "255.255.255.0/24", "256"},
         {{"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe"},
          "ffff:ffff:ffff:ffff:ffff:ffff:ffff:fffe/127",
          "2"},
@@ -191,6 +192,9 @@ TEST(AddressCount, AddsWithCarriesAcrossEachHalf) {
     count = {kOnes, 0, false};
     count += {1, 0, false};
     EXPECT_EQ(count, (AddressCount{0, 0, true}));
+    count = {1, 1, false};  // the low half's carry wraps the high half
+    count += {kOnes, kOnes, false};
+    EXPECT_EQ(count, (AddressCount{1, 0, true}));
 }
 
 // Random sets over a few small windows of the address space, the ends of
