@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
+#include <utility>
 
 namespace ipblocks {
 
@@ -40,11 +42,42 @@ bool IsLast(Number n) {
     return n.high == ~std::uint64_t{0} && n.low == ~std::uint64_t{0};
 }
 
-// Sorts the ranges and merges those that overlap or touch, in place.
+// Sorts ranges by their first address. IPv4's, the bulk of most inputs,
+// by their bits, 11 at a time: three passes over the ranges, where a
+// comparison sort takes twenty.
 template <class Range>
-void MergeRanges(std::vector<Range>& ranges) {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const Range& a, const Range& b) { return a.first < b.first; });
+void SortByFirst(Range* begin, Range* end) {
+    const auto byFirst = [](const Range& a, const Range& b) { return a.first < b.first; };
+    const auto size = static_cast<std::size_t>(end - begin);
+    if constexpr (std::is_same_v<decltype(Range::first), std::uint32_t>) {
+        if (size >= 1024) {
+            std::vector<Range> scratch(size);
+            Range* from = begin;
+            Range* to = scratch.data();
+            for (int shift = 0; shift < 32; shift += 11) {
+                std::array<std::size_t, 2048> counts{};
+                for (std::size_t i = 0; i < size; ++i) ++counts[(from[i].first >> shift) & 2047];
+                std::size_t at = 0;
+                for (std::size_t& count : counts) at += std::exchange(count, at);
+                for (std::size_t i = 0; i < size; ++i)
+                    to[counts[(from[i].first >> shift) & 2047]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != begin) std::copy(from, from + size, begin);  // three passes end in scratch
+            return;
+        }
+    }
+    std::sort(begin, end, byFirst);
+}
+
+// Merges the ranges after the first `merged` (which are sorted and
+// disjoint) into them: sorted, and those that overlap or touch made one.
+template <class Range>
+void MergeRanges(std::vector<Range>& ranges, std::size_t merged) {
+    Range* const begin = ranges.data();
+    SortByFirst(begin + merged, begin + ranges.size());
+    std::inplace_merge(begin, begin + merged, begin + ranges.size(),
+                       [](const Range& a, const Range& b) { return a.first < b.first; });
     std::size_t kept = 0;
     for (const Range& range : ranges) {
         // Touching: the last one ends right before this one starts; nothing
@@ -108,7 +141,7 @@ template <class List, class Range>
 void Append(List& list, const Range& range, std::size_t least) {
     list.ranges.push_back(range);
     if (list.ranges.size() >= 2 * std::max(list.merged, least)) {
-        MergeRanges(list.ranges);
+        MergeRanges(list.ranges, list.merged);
         list.merged = list.ranges.size();
     }
 }
@@ -225,11 +258,11 @@ void RangeSet::Add(const RangeSet& other) {
 
 void RangeSet::Merge() const {
     if (v4_.merged != v4_.ranges.size()) {
-        MergeRanges(v4_.ranges);
+        MergeRanges(v4_.ranges, v4_.merged);
         v4_.merged = v4_.ranges.size();
     }
     if (v6_.merged != v6_.ranges.size()) {
-        MergeRanges(v6_.ranges);
+        MergeRanges(v6_.ranges, v6_.merged);
         v6_.merged = v6_.ranges.size();
     }
 }

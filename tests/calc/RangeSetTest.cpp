@@ -288,5 +288,35 @@ TEST(RangeSet, MergesAsItGoesWithoutLosingARange) {
     EXPECT_EQ(BlocksText(set), BlocksText(SetOf({"10.0.0.0-10.9.39.191"})));
 }
 
+// Many ranges over the whole IPv4 space (a batch that large is sorted by
+// its bits), against a plain sort and sweep in 64-bit numbers.
+TEST(RangeSet, SortsABigBatchAcrossTheWholeSpace) {
+    std::mt19937 random(20270105);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> added;
+    RangeSet set;
+    for (int i = 0; i < 50'000; ++i) {
+        const std::uint64_t first = random();
+        const std::uint64_t last =
+            std::min<std::uint64_t>(first + (random() & 0xFFFFF), 0xFFFFFFFF);
+        added.emplace_back(first, last);
+        set.Add({false, 0, first}, {false, 0, last});
+    }
+    std::sort(added.begin(), added.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+    for (const auto& range : added) {
+        if (!merged.empty() && range.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, range.second);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    const std::vector<AddressRange> ranges = set.Ranges();
+    ASSERT_EQ(ranges.size(), merged.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        ASSERT_EQ(ranges[i].first.low, merged[i].first) << i;
+        ASSERT_EQ(ranges[i].last.low, merged[i].second) << i;
+    }
+}
+
 }  // namespace
 }  // namespace ipblocks
