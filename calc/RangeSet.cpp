@@ -202,17 +202,17 @@ AddressCount& AddressCount::operator+=(const AddressCount& other) {
     const bool highCarry = sumHigh < high || (lowCarry == 1 && sumHigh == high);
     low = sumLow;
     high = sumHigh;
-    carry = carry || other.carry || highCarry;
+    carries += other.carries + (highCarry ? 1u : 0u);
     return *this;
 }
 
 std::string FormatDecimal(const AddressCount& count) {
     // Long division by 10^9 over 32-bit pieces, most significant first: each
     // step's remainder (below 10^9) and the next piece fit 64 bits.
-    std::array<std::uint32_t, 5> pieces{
-        count.carry ? 1u : 0u, static_cast<std::uint32_t>(count.high >> 32),
-        static_cast<std::uint32_t>(count.high), static_cast<std::uint32_t>(count.low >> 32),
-        static_cast<std::uint32_t>(count.low)};
+    std::array<std::uint32_t, 5> pieces{count.carries, static_cast<std::uint32_t>(count.high >> 32),
+                                        static_cast<std::uint32_t>(count.high),
+                                        static_cast<std::uint32_t>(count.low >> 32),
+                                        static_cast<std::uint32_t>(count.low)};
     constexpr std::uint32_t kBillion = 1'000'000'000;
     std::string reversed;  // least significant digit first
     for (;;) {
@@ -302,8 +302,8 @@ AddressCount RangeSet::Count(bool v6) const {
         const Number6 less{
             range.last.high - range.first.high - (range.last.low < range.first.low ? 1 : 0),
             range.last.low - range.first.low};
-        count += AddressCount{less.high, less.low, false};
-        count += AddressCount{0, 1, false};
+        count += AddressCount{less.high, less.low, 0};
+        count += AddressCount{0, 1, 0};
     }
     return count;
 }

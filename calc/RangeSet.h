@@ -15,15 +15,17 @@
 
 namespace ipblocks {
 
-// A number of addresses, exactly: up to every IPv6 address and every IPv4
-// one (2^128 + 2^32), so 129 bits. No floating point: a count of 2^128 is
-// written out to its last digit.
+// A number of addresses, exactly: every IPv4 address and every IPv6 one
+// (2^32 + 2^128) needs 129 bits, and IPv6 in several zones (RFC 4007) more
+// again, so 128 bits and a count of 2^128s. No floating point: a count of
+// 2^128 is written out to its last digit.
 struct AddressCount {
-    std::uint64_t high = 0;  // with `low`, the count below 2^128
+    std::uint64_t high = 0;  // with `low`, the count modulo 2^128
     std::uint64_t low = 0;
-    bool carry = false;  // 2^128 more
+    std::uint32_t carries = 0;  // times 2^128
 
-    // The sum; the two's sum must be below 2^129, as two sets' counts are.
+    // The sum; it must be below 2^160, as the counts of fewer than 2^32
+    // sets are.
     AddressCount& operator+=(const AddressCount& other);
     friend bool operator==(const AddressCount&, const AddressCount&) = default;
 };

@@ -164,37 +164,41 @@ TEST(RangeSet, CountsEachFamilyApart) {
     EXPECT_EQ(FormatDecimal(set.Count()), "340282366920938463463374607431785054208");
 }
 
-TEST(FormatDecimal, WritesEvery129BitCountExactly) {
+TEST(FormatDecimal, WritesEveryCountExactly) {
     constexpr std::uint64_t kOnes = ~std::uint64_t{0};
     const std::pair<AddressCount, const char*> cases[] = {
-        {{0, 0, false}, "0"},
-        {{0, 1, false}, "1"},
-        {{0, 999'999'999, false}, "999999999"},
-        {{0, 1'000'000'000, false}, "1000000000"},
-        {{0, 1'000'000'000'000'000'000, false}, "1000000000000000000"},
-        {{0, kOnes, false}, "18446744073709551615"},
-        {{1, 0, false}, "18446744073709551616"},
-        {{kOnes, kOnes, false}, "340282366920938463463374607431768211455"},
-        {{0, 0, true}, kAllIpv6},
-        {{kOnes, kOnes, true}, "680564733841876926926749214863536422911"},  // 2^129 - 1
+        {{0, 0, 0}, "0"},
+        {{0, 1, 0}, "1"},
+        {{0, 999'999'999, 0}, "999999999"},
+        {{0, 1'000'000'000, 0}, "1000000000"},
+        {{0, 1'000'000'000'000'000'000, 0}, "1000000000000000000"},
+        {{0, kOnes, 0}, "18446744073709551615"},
+        {{1, 0, 0}, "18446744073709551616"},
+        {{kOnes, kOnes, 0}, "340282366920938463463374607431768211455"},
+        {{0, 0, 1}, kAllIpv6},
+        {{kOnes, kOnes, 1}, "680564733841876926926749214863536422911"},  // 2^129 - 1
+        {{0, 0, 3}, "1020847100762815390390123822295304634368"},         // ::/0 in three zones
+        {{kOnes, kOnes, ~0u}, "1461501637330902918203684832716283019655932542975"},  // 2^160 - 1
     };
     for (const auto& [count, text] : cases) EXPECT_EQ(FormatDecimal(count), text) << text;
 }
 
 TEST(AddressCount, AddsWithCarriesAcrossEachHalf) {
     constexpr std::uint64_t kOnes = ~std::uint64_t{0};
-    AddressCount count{0, kOnes, false};
-    count += {0, 1, false};
-    EXPECT_EQ(count, (AddressCount{1, 0, false}));
-    count = {kOnes, kOnes, false};
-    count += {0, 1, false};
-    EXPECT_EQ(count, (AddressCount{0, 0, true}));
-    count = {kOnes, 0, false};
-    count += {1, 0, false};
-    EXPECT_EQ(count, (AddressCount{0, 0, true}));
-    count = {1, 1, false};  // the low half's carry wraps the high half
-    count += {kOnes, kOnes, false};
-    EXPECT_EQ(count, (AddressCount{1, 0, true}));
+    AddressCount count{0, kOnes, 0};
+    count += {0, 1, 0};
+    EXPECT_EQ(count, (AddressCount{1, 0, 0}));
+    count = {kOnes, kOnes, 0};
+    count += {0, 1, 0};
+    EXPECT_EQ(count, (AddressCount{0, 0, 1}));
+    count = {kOnes, 0, 0};
+    count += {1, 0, 0};
+    EXPECT_EQ(count, (AddressCount{0, 0, 1}));
+    count = {1, 1, 0};  // the low half's carry wraps the high half
+    count += {kOnes, kOnes, 0};
+    EXPECT_EQ(count, (AddressCount{1, 0, 1}));
+    count += {0, 0, 2};
+    EXPECT_EQ(count, (AddressCount{1, 0, 3}));
 }
 
 // Random sets over a few small windows of the address space, the ends of
