@@ -175,7 +175,7 @@ status is 1; blank lines are skipped.
 Addresses with a zone id (`fe80::1%eth0`) are merged per zone and written
 with it (`fe80::%eth0/64`), after the IPv6 without one, zones in byte
 order. Ranges are merged as they come in: memory grows with the distinct
-ranges held (8 bytes an IPv4 range, 48 an IPv6 one, up to four times that
+ranges held (8 bytes an IPv4 range, 32 an IPv6 one, up to four times that
 between merges, and each zone's name once), not with the lines read.)",
     },
     {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "modes/Aggregate.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -10,6 +8,16 @@
 #include "modes/Mode.h"
 
 namespace ipblocks::cli {
+
+void ZonedSet::Add(const IpAddress& first, const IpAddress& last, std::string_view zone) {
+    if (zone.empty()) {
+        plain_.Add(first, last);
+        return;
+    }
+    auto set = zones_.find(zone);
+    if (set == zones_.end()) set = zones_.emplace(zone, RangeSet{}).first;
+    set->second.Add(first, last);
+}
 
 // --aggregate.
 
@@ -35,68 +43,14 @@ bool Aggregator::Add(std::string_view text, std::string& message) {
     IpAddress first, last;
     std::string_view zone;
     if (!ReadSpan(text, first, last, zone, message)) return false;
-    if (!first.v6) {
-        v4_.push_back(
-            {static_cast<std::uint32_t>(first.low), static_cast<std::uint32_t>(last.low)});
-        if (v4_.size() >= 2 * std::max<std::size_t>(v4Merged_, 1 << 16)) Compact4();
-    } else if (zone.empty()) {
-        Add6(v6_, first, last);
-    } else {
-        auto list = zones_.find(zone);
-        if (list == zones_.end()) list = zones_.emplace(zone, Ranges6{}).first;
-        Add6(list->second, first, last);
-    }
+    set_.Add(first, last, zone);
     return true;
-}
-
-void Aggregator::Add6(Ranges6& list, const IpAddress& first, const IpAddress& last) {
-    list.ranges.push_back({first, last});
-    if (list.ranges.size() >= 2 * std::max<std::size_t>(list.merged, 1 << 14)) Compact6(list);
-}
-
-void Aggregator::Compact4() {
-    std::sort(v4_.begin(), v4_.end(),
-              [](const Range4& a, const Range4& b) { return a.first < b.first; });
-    std::size_t kept = 0;
-    for (const Range4& range : v4_) {
-        if (kept > 0 && std::uint64_t{range.first} <= std::uint64_t{v4_[kept - 1].last} + 1) {
-            v4_[kept - 1].last = std::max(v4_[kept - 1].last, range.last);
-        } else {
-            v4_[kept++] = range;
-        }
-    }
-    v4_.resize(kept);
-    v4Merged_ = kept;
-}
-
-void Aggregator::Compact6(Ranges6& list) {
-    auto& ranges = list.ranges;
-    std::sort(ranges.begin(), ranges.end(),
-              [](const Range6& a, const Range6& b) { return Less(a.first, b.first); });
-    std::size_t kept = 0;
-    for (const Range6& range : ranges) {
-        if (kept > 0 && Touches(ranges[kept - 1].last, range.first)) {
-            if (Less(ranges[kept - 1].last, range.last)) ranges[kept - 1].last = range.last;
-        } else {
-            ranges[kept++] = range;
-        }
-    }
-    ranges.resize(kept);
-    list.merged = kept;
-}
-
-Record Aggregator::Make(const CidrBlock& block) {
-    network_.Set(block.address);
-    cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, cidr_.data())}), network_.cell(),
-              Cell::Number(block.prefixLength)};
-    Record record;
-    record.fields = cells_;
-    return record;
 }
 
 Record Aggregator::Make(const CidrBlock& block, std::string_view zone) {
     network_.Set(block.address, zone);
-    cells_ = {Cell::Text({cidr_.data(), WriteCidr(block, zone, cidr_.data())}, true),
+    cells_ = {zone.empty() ? Cell::Text({cidr_.data(), WriteCidr(block, cidr_.data())})
+                           : Cell::Text({cidr_.data(), WriteCidr(block, zone, cidr_.data())}, true),
               network_.cell(), Cell::Number(block.prefixLength)};
     Record record;
     record.fields = cells_;
