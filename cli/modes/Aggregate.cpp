@@ -19,6 +19,36 @@ void ZonedSet::Add(const IpAddress& first, const IpAddress& last, std::string_vi
     set->second.Add(first, last);
 }
 
+void ZonedSet::Subtract(const ZonedSet& other) {
+    plain_.Subtract(other.plain_);
+    for (auto& [zone, set] : zones_) {
+        set.Subtract(other.plain_);
+        if (const auto same = other.zones_.find(zone); same != other.zones_.end())
+            set.Subtract(same->second);
+    }
+}
+
+void ZonedSet::Intersect(const ZonedSet& other) {
+    plain_.Intersect(other.plain_);
+    for (auto& [zone, set] : zones_) {
+        RangeSet kept = set;
+        kept.Intersect(other.plain_);
+        if (const auto same = other.zones_.find(zone); same != other.zones_.end()) {
+            set.Intersect(same->second);
+            kept.Add(set);
+        }
+        set = std::move(kept);
+    }
+}
+
+AddressCount ZonedSet::Count(bool v6) const {
+    AddressCount count = plain_.Count(v6);
+    if (v6) {
+        for (const auto& [zone, set] : zones_) count += set.Count(true);
+    }
+    return count;
+}
+
 // --aggregate.
 
 namespace {
@@ -57,31 +87,73 @@ Record Aggregator::Make(const CidrBlock& block, std::string_view zone) {
     return record;
 }
 
+// --count.
+
 namespace {
 
-// Each text is merged as it comes; the union is written at the end.
+constexpr Column kCountFields[] = {
+    {"ipv4", "IPv4"},
+    {"ipv6", "IPv6"},
+    {"total", "Total"},
+};
+constexpr Layout kCountLayout{"",    "nothing", kCountFields, {}, {}, TableStyle::Labelled,
+                              false, false};
+
+}  // namespace
+
+const Layout& CountProducer::layout() {
+    return kCountLayout;
+}
+
+Record CountProducer::Make(const ZonedSet& set) {
+    const AddressCount ipv4 = set.Count(false);
+    AddressCount total = set.Count(true);
+    ipv6_ = FormatDecimal(total);
+    total += ipv4;
+    ipv4_ = FormatDecimal(ipv4);
+    total_ = FormatDecimal(total);
+    cells_ = {Cell::Text(ipv4_), Cell::Text(ipv6_), Cell::Text(total_)};
+    Record record;
+    record.fields = cells_;
+    return record;
+}
+
+void WriteSet(Aggregator& aggregator, bool count, Sink& sink) {
+    if (count) {
+        CountProducer counter;
+        sink.Write(CountProducer::layout(), counter.Make(aggregator.set()), {"count", 0});
+        return;
+    }
+    aggregator.Finish([&](const Record& record) {
+        sink.Write(Aggregator::layout(), record, {"block", 0});
+    });
+}
+
+namespace {
+
+// Each text is merged as it comes; the union, or its count, is written at
+// the end.
 class AggregateMode final : public Mode {
 public:
+    explicit AggregateMode(bool count) : count_(count) {}
+
     void Take(std::string_view text, Origin origin, Sink& sink) override {
         if (aggregator_.Add(text, message_)) return;
         sink.Write(Aggregator::layout(), ErrorRecord(text, std::move(message_), held_), origin);
     }
 
-    void End(Sink& sink) override {
-        aggregator_.Finish([&](const Record& record) {
-            sink.Write(Aggregator::layout(), record, {"block", 0});
-        });
-    }
+    void End(Sink& sink) override { WriteSet(aggregator_, count_, sink); }
 
 private:
+    bool count_;
     Aggregator aggregator_;
     std::string message_, held_;
 };
 
 }  // namespace
 
-std::unique_ptr<Mode> MakeAggregateMode(const Options&) {
-    return std::make_unique<AggregateMode>();
+std::unique_ptr<Mode> MakeAggregateMode(const Options& options) {
+    return std::make_unique<AggregateMode>(options.count);
 }
 
 }  // namespace ipblocks::cli

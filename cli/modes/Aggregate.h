@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --aggregate: the union of every address, block and range read
-// (Aggregate.cpp holds the mode).
+// --aggregate, and what --except and --common share with it: the union of
+// every address, block and range read, and its count (Aggregate.cpp holds
+// the mode).
 
 #include <array>
 #include <map>
@@ -22,6 +23,15 @@ namespace ipblocks::cli {
 class ZonedSet {
 public:
     void Add(const IpAddress& first, const IpAddress& last, std::string_view zone);
+    // Takes out of each zone the addresses `other` holds in that zone, and
+    // those it holds without a zone, which name no link and so stand for
+    // the address in any zone (as a block of --in's LIST does).
+    void Subtract(const ZonedSet& other);
+    // Keeps of each zone only what `other` holds in that zone or without
+    // a zone, by the same rule.
+    void Intersect(const ZonedSet& other);
+    // The addresses held of one family, IPv6's in every zone counted.
+    [[nodiscard]] AddressCount Count(bool v6) const;
     // visit(block, zone) for each of the fewest blocks that cover exactly
     // what is held: IPv4 first, then IPv6 without a zone id, then each
     // zone's in byte order, each in order.
@@ -50,6 +60,8 @@ class Aggregator {
 public:
     // False, with the reason in `message`, when the text is none of these.
     bool Add(std::string_view text, std::string& message);
+    // What was added, for the modes that go on from the union.
+    [[nodiscard]] ZonedSet& set() { return set_; }
     // Calls write(record) for each block of the set, in order.
     template <class Write>
     void Finish(Write&& write);
@@ -69,5 +81,22 @@ void Aggregator::Finish(Write&& write) {
     set_.ForEachBlock(
         [&](const CidrBlock& block, std::string_view zone) { write(Make(block, zone)); });
 }
+
+// --count of a set: how many addresses it holds of IPv4, of IPv6 and in
+// all, each an exact decimal (2^128 is no JSON-safe number).
+class CountProducer {
+public:
+    [[nodiscard]] static const Layout& layout();
+    [[nodiscard]] Record Make(const ZonedSet& set);
+
+private:
+    std::string ipv4_, ipv6_, total_;
+    std::array<Cell, 3> cells_{};
+};
+
+class Sink;
+// What a mode of sets writes at the end: the blocks of `aggregator`'s set,
+// or with `count` the CountProducer record of it.
+void WriteSet(Aggregator& aggregator, bool count, Sink& sink);
 
 }  // namespace ipblocks::cli
