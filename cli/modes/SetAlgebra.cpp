@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // --except LIST and --common LIST: the input's union, as --aggregate makes
-// it, less LIST's or within it. One mode, told its operation by its row.
+// it, less LIST's or within it: one mode, told its operation by its maker.
 
 #include <memory>
 #include <string>
