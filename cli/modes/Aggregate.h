@@ -37,6 +37,9 @@ public:
     // zone's in byte order, each in order.
     template <class Visit>
     void ForEachBlock(Visit&& visit) const;
+    // visit(first, last, zone) for each maximal range held, in the same order.
+    template <class Visit>
+    void ForEachRange(Visit&& visit) const;
 
 private:
     RangeSet plain_;  // no zone
@@ -49,6 +52,15 @@ void ZonedSet::ForEachBlock(Visit&& visit) const {
     for (const auto& zoned : zones_) {
         const std::string_view zone = zoned.first;  // a lambda cannot take a binding (clang 14)
         zoned.second.ForEachBlock([&](const CidrBlock& block) { visit(block, zone); });
+    }
+}
+
+template <class Visit>
+void ZonedSet::ForEachRange(Visit&& visit) const {
+    for (const AddressRange& range : plain_.Ranges()) visit(range.first, range.last, range.zone);
+    for (const auto& [zone, set] : zones_) {
+        for (const AddressRange& range : set.Ranges())
+            visit(range.first, range.last, std::string_view(zone));
     }
 }
 
@@ -65,6 +77,12 @@ public:
     // Calls write(record) for each block of the set, in order.
     template <class Write>
     void Finish(Write&& write);
+    // Calls visit(first, last, zone) for each range of the set, in the same
+    // order: the zone empty for none, held by the aggregator.
+    template <class Visit>
+    void ForEachRange(Visit&& visit) {
+        set_.ForEachRange(visit);
+    }
     [[nodiscard]] static const Layout& layout();
 
 private:
