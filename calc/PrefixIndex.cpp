@@ -31,7 +31,7 @@ Number Next(Number n) {
     if constexpr (std::is_same_v<Number, std::uint32_t>) {
         return n + 1;
     } else {
-        return {n.low == ~std::uint64_t{0} ? n.high + 1 : n.high, n.low + 1};
+        return n + Uint128{0, 1};
     }
 }
 
@@ -40,7 +40,7 @@ Number Previous(Number n) {
     if constexpr (std::is_same_v<Number, std::uint32_t>) {
         return n - 1;
     } else {
-        return {n.low == 0 ? n.high - 1 : n.high, n.low - 1};
+        return n - Uint128{0, 1};
     }
 }
 
@@ -49,7 +49,7 @@ bool IsTop(Number n) {
     if constexpr (std::is_same_v<Number, std::uint32_t>) {
         return n == ~std::uint32_t{0};
     } else {
-        return n.high == ~std::uint64_t{0} && n.low == ~std::uint64_t{0};
+        return n == Uint128::Max();
     }
 }
 
@@ -117,7 +117,7 @@ const CidrBlock* PrefixIndex::Longest(const IpAddress& address) const {
         return &blocks_[spans.owners[at]];
     };
     if (!address.v6) return find(spans4_, NumberOf<std::uint32_t>(address));
-    return find(spans6_, NumberOf<Number6>(address));
+    return find(spans6_, NumberOf<Uint128>(address));
 }
 
 }  // namespace ipblocks

@@ -6,11 +6,11 @@
 // owned by the longest block that holds it, so that a lookup is one binary
 // search, however many prefix lengths the list holds.
 
-#include <compare>
 #include <cstdint>
 #include <vector>
 
 #include "Cidr.h"
+#include "Uint128.h"
 
 namespace ipblocks {
 
@@ -30,10 +30,6 @@ public:
     [[nodiscard]] const CidrBlock* Longest(const IpAddress& address) const;
 
 private:
-    struct Number6 {
-        std::uint64_t high, low;
-        friend auto operator<=>(const Number6&, const Number6&) = default;
-    };
     // Disjoint spans in order, their starts apart to be searched on their
     // own, and the index of the block that owns each.
     template <class Number>
@@ -46,7 +42,7 @@ private:
 
     std::vector<CidrBlock> blocks_;
     Spans<std::uint32_t> spans4_;
-    Spans<Number6> spans6_;
+    Spans<Uint128> spans6_;
 };
 
 }  // namespace ipblocks

@@ -11,14 +11,8 @@ namespace ipblocks {
 
 namespace {
 
-// The numbers of either family, as the sweeps below need them. An IPv4
-// address is a std::uint32_t; an IPv6 one a pair of halves, high first.
-template <class Number>
-concept Halves = requires(Number n) {
-    n.high;
-    n.low;
-};
-
+// The numbers of either family, as the sweeps below need them: an IPv4
+// address is a std::uint32_t, an IPv6 one a Uint128.
 std::uint32_t Next(std::uint32_t n) {
     return n + 1;
 }
@@ -28,18 +22,14 @@ std::uint32_t Previous(std::uint32_t n) {
 bool IsLast(std::uint32_t n) {
     return n == ~std::uint32_t{0};
 }
-
-template <Halves Number>
-Number Next(Number n) {
-    return {n.low == ~std::uint64_t{0} ? n.high + 1 : n.high, n.low + 1};
+Uint128 Next(Uint128 n) {
+    return n + Uint128{0, 1};
 }
-template <Halves Number>
-Number Previous(Number n) {
-    return {n.low == 0 ? n.high - 1 : n.high, n.low - 1};
+Uint128 Previous(Uint128 n) {
+    return n - Uint128{0, 1};
 }
-template <Halves Number>
-bool IsLast(Number n) {
-    return n.high == ~std::uint64_t{0} && n.low == ~std::uint64_t{0};
+bool IsLast(Uint128 n) {
+    return n == Uint128::Max();
 }
 
 // Sorts ranges by their first address. IPv4's, the bulk of most inputs,
@@ -164,30 +154,17 @@ void CoverIpv4(std::uint32_t first, std::uint32_t last, Visit&& visit) {
     }
 }
 
-// The same for IPv6, in halves: the count of addresses left is one less
-// than it is, so that 2^128 of them fit.
-template <Halves Number, class Visit>
-void CoverIpv6(Number start, Number end, Visit&& visit) {
+// The same for IPv6: the count of addresses left is one less than it is,
+// so that 2^128 of them fit.
+template <class Visit>
+void CoverIpv6(Uint128 start, Uint128 end, Visit&& visit) {
     for (;;) {
-        // end - start, the addresses left less one.
-        const Number less{end.high - start.high - (end.low < start.low ? 1 : 0),
-                          end.low - start.low};
-        // The largest power of two at most less + 1: 2^(width(less + 1) - 1).
-        const Number left = IsLast(less) ? less : Next(less);
-        const int fits = IsLast(less)     ? 128
-                         : left.high != 0 ? 63 + static_cast<int>(std::bit_width(left.high))
-                                          : static_cast<int>(std::bit_width(left.low)) - 1;
-        const int aligned = start.low != 0    ? std::countr_zero(start.low)
-                            : start.high != 0 ? 64 + std::countr_zero(start.high)
-                                              : 128;
-        const int size = std::min(aligned, fits);
+        const Uint128 less = end - start;  // the addresses left, less one
+        // The largest power of two at most less + 1, as a number of bits.
+        const int fits = IsLast(less) ? 128 : Next(less).BitWidth() - 1;
+        const int size = std::min(start.TrailingZeros(128), fits);
         visit(CidrBlock{{true, start.high, start.low}, 128 - size});
-        // The block's last address: start with its `size` low bits set.
-        const Number ones = size >= 128 ? Number{~std::uint64_t{0}, ~std::uint64_t{0}}
-                            : size >= 64
-                                ? Number{(std::uint64_t{1} << (size - 64)) - 1, ~std::uint64_t{0}}
-                                : Number{0, (std::uint64_t{1} << size) - 1};
-        const Number blockLast{start.high | ones.high, start.low | ones.low};
+        const Uint128 blockLast = start | Uint128::LowOnes(size);
         if (blockLast == end) return;
         start = Next(blockLast);
     }
@@ -299,9 +276,7 @@ AddressCount RangeSet::Count(bool v6) const {
         return count;
     }
     for (const Range6& range : v6_.ranges) {
-        const Number6 less{
-            range.last.high - range.first.high - (range.last.low < range.first.low ? 1 : 0),
-            range.last.low - range.first.low};
+        const Uint128 less = range.last - range.first;
         count += AddressCount{less.high, less.low, 0};
         count += AddressCount{0, 1, 0};
     }

@@ -6,12 +6,12 @@
 // one exactly, and how many addresses it holds. Work is done per range,
 // never per address: a set of ::/0 costs what a set of 10.0.0.1 does.
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Cidr.h"
+#include "Uint128.h"
 
 namespace ipblocks {
 
@@ -79,13 +79,8 @@ private:
     struct Range4 {
         std::uint32_t first, last;
     };
-    // An IPv6 address as a number; ordered as one.
-    struct Number6 {
-        std::uint64_t high, low;
-        friend auto operator<=>(const Number6&, const Number6&) = default;
-    };
     struct Range6 {
-        Number6 first, last;
+        Uint128 first, last;
     };
     template <class Range>
     struct RangeList {
