@@ -143,8 +143,10 @@ private slots:
     // A renderer past 400 MB of its own is stopped.
     void aRendererThatGrowsIsStopped() {
         ExpectStopped("used too much memory");
-        Evaluate(page_, QStringLiteral("window.kept = []; for (let i = 0; i < 9; ++i)"
-                                       " window.kept.push(new Uint8Array(50e6).fill(1)); 1"));
+        // Not waited for: the renderer is stopped before it answers.
+        page_.runJavaScript(
+            QStringLiteral("window.kept = []; for (let i = 0; i < 9; ++i)"
+                           " window.kept.push(new Uint8Array(50e6).fill(1));"));
         QTRY_COMPARE_WITH_TIMEOUT(ended_.count(), 1, kStopTimeoutMs);
     }
 
