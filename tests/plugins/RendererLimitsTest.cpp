@@ -24,8 +24,8 @@ constexpr qsizetype kLongestMessage = 64 * 1024;
 constexpr int kMessagesPerSecond = 200;
 constexpr qint64 kMegabyte = 1024 * 1024;
 // A renderer is stopped at once, and its end noticed in well under this;
-// what it left goes back within the five seconds after.
-constexpr int kStopTimeoutMs = 10000;
+// what it left goes back within these five seconds after.
+constexpr int kStopTimeoutMs = 5000;
 
 // This process's anonymous resident memory, as the limits read it.
 qint64 OwnAnonymousBytes() {
@@ -67,6 +67,16 @@ public:
 private:
     std::vector<void*> kept_;
 };
+
+// A block of `size` bytes, written. Its address is given away, so that the
+// compiler cannot leave the block out.
+char* volatile lastBlock = nullptr;
+char* Used(size_t size) {
+    auto* block = static_cast<char*>(std::malloc(size));
+    std::memset(block, 1, size);
+    lastBlock = block;
+    return block;
+}
 
 }  // namespace
 
@@ -172,6 +182,31 @@ private slots:
             qPrintable(
                 QStringLiteral("%1 MB kept").arg((OwnAnonymousBytes() - before) / kMegabyte)),
             kStopTimeoutMs);
+    }
+
+    // Blocks from 128 kB up get pages of their own, which go back to the
+    // system as each is freed, even after a larger block freed would have
+    // raised the C library's threshold for that (its heaps keep what is
+    // freed in them until trimmed).
+    void largeBlocksGoBackAsTheyAreFreed() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer keeps freed memory in quarantine");
+#endif
+        constexpr size_t kBlock = 256 * 1024;
+        // Freed first, this would raise the threshold to 8 MB.
+        std::free(Used(size_t(8 * kMegabyte)));
+        malloc_trim(0);
+        const qint64 before = OwnAnonymousBytes();
+        // Every other block kept, so that none of the others can go back
+        // by the heap's shrinking, nor join its neighbours.
+        std::vector<char*> blocks;
+        for (int i = 0; i < 64; ++i) blocks.push_back(Used(kBlock));
+        for (size_t i = 0; i < blocks.size(); i += 2) std::free(blocks[i]);
+        const qint64 after = OwnAnonymousBytes();
+        for (size_t i = 1; i < blocks.size(); i += 2) std::free(blocks[i]);
+        // The 8 MB kept, and not the 8 MB freed.
+        QVERIFY2(after < before + 12 * kMegabyte,
+                 qPrintable(QStringLiteral("%1 MB kept").arg((after - before) / kMegabyte)));
     }
 
 private:
