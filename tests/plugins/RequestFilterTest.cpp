@@ -9,6 +9,7 @@
 
 #include "BannerPage.h"
 #include "BannerProfile.h"
+#include "ConnectionGate.h"
 #include "EngineTestSupport.h"
 
 namespace ipblocks::test {
@@ -17,6 +18,30 @@ namespace {
 
 const QUrl kNetworkBanner(QStringLiteral("http://8.8.8.8/portbanner.asp"));
 const QUrl kLocalBanner(QStringLiteral("http://127.0.0.1:47811/portbanner.asp"));
+
+// A server on 127.0.0.1 that answers each request with an empty page, and
+// counts the connections it gets.
+class LocalServer : public QTcpServer {
+public:
+    LocalServer() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                ++connections_;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    [[nodiscard]] int Connections() const { return connections_; }
+
+private:
+    int connections_ = 0;
+};
 
 // A banner page whose navigation question the test can ask itself.
 class NavigationProbe : public plugins::BannerPage {
@@ -113,17 +138,8 @@ private slots:
     // it refuses fails in the page, and no connection is made. (This test
     // has no gate: without the interceptor, the engine would connect.)
     void theEngineAsksBeforeEachRequest() {
-        QTcpServer local;
-        QVERIFY(local.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&local, &QTcpServer::newConnection, &local, [&] {
-            while (QTcpSocket* socket = local.nextPendingConnection()) {
-                ++connections;
-                socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-                socket->disconnectFromHost();
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
+        LocalServer local;
+        QVERIFY(local.isListening());
         QWebEnginePage page(&profile_);
         QVERIFY(LoadHtml(page, "<p>banner</p>", kNetworkBanner));
         const QString fetch = QStringLiteral(
@@ -131,14 +147,47 @@ private slots:
                                   " return 'answered';")
                                   .arg(local.serverPort());
         QCOMPARE(Outcome(page, fetch), QStringLiteral("TypeError: Failed to fetch"));
-        QCOMPARE(connections, 0);
+        QCOMPARE(local.Connections(), 0);
         // The same page, its banner now local: the request goes out.
         profile_.SetBannerAddress(kLocalBanner);
         QCOMPARE(Outcome(page, fetch), QStringLiteral("answered"));
-        QCOMPARE(connections, 1);
+        QCOMPARE(local.Connections(), 1);
+    }
+
+    // The gate behind the filters follows the banner's address too: a
+    // local banner's requests for local addresses are passed on, and once
+    // a banner of the network is set they are refused again.
+    void theGateFollowsTheBanner() {
+        const quint16 gate = plugins::ConnectionGate::Start();
+        QVERIFY(gate != 0);
+        LocalServer local;
+        QVERIFY(local.isListening());
+        const QByteArray request =
+            "GET http://127.0.0.1:" + QByteArray::number(local.serverPort()) + "/ HTTP/1.1\r\n\r\n";
+        profile_.SetBannerAddress(kLocalBanner);
+        QVERIFY(Ask(gate, request).startsWith("HTTP/1.1 204"));
+        profile_.SetBannerAddress(kNetworkBanner);
+        const QByteArray answer = Ask(gate, request);
+        QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
+        QCOMPARE(local.Connections(), 1);
     }
 
 private:
+    // The gate's answer to `request`, to its end.
+    static QByteArray Ask(quint16 gate, const QByteArray& request) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, gate);
+        socket.write(request);
+        QByteArray answer;
+        (void)QTest::qWaitFor(
+            [&] {
+                answer += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            kEngineTimeoutMs);
+        return answer + socket.readAll();
+    }
+
     plugins::BannerProfile profile_{QString(), nullptr};
     NavigationProbe page_{&profile_, nullptr};
 };
