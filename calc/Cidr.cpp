@@ -13,6 +13,8 @@
 #include <bit>
 #include <cstring>
 
+#include "SmallDecimal.h"
+
 namespace ipblocks {
 
 namespace {
@@ -108,23 +110,6 @@ std::string DecimalPowerOfTwo(int n) {
             power.digits.rend()};
 }
 
-// Each octet's decimal text, for writing IPv4 addresses without dividing.
-struct OctetText {
-    std::array<char, 3> digits{};
-    std::size_t size = 0;
-};
-constexpr std::array<OctetText, 256> MakeOctets() {
-    std::array<OctetText, 256> octets{};
-    for (unsigned value = 0; value < 256; ++value) {
-        OctetText& text = octets[value];
-        if (value >= 100) text.digits[text.size++] = static_cast<char>('0' + value / 100);
-        if (value >= 10) text.digits[text.size++] = static_cast<char>('0' + value / 10 % 10);
-        text.digits[text.size++] = static_cast<char>('0' + value % 10);
-    }
-    return octets;
-}
-constexpr std::array<OctetText, 256> kOctets = MakeOctets();
-
 // What a message shows of a text: its start, if it is long.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kShown = 64;
@@ -203,9 +188,8 @@ std::size_t WriteIpAddress(const IpAddress& address, char* text) {
         // through vfprintf: four octets are quicker done by hand.
         char* end = text;
         for (int shift = 24; shift >= 0; shift -= 8) {
-            const OctetText& octet = kOctets[(address.low >> shift) & 0xFF];
-            std::memcpy(end, octet.digits.data(), 3);  // the text has room to spare
-            end += octet.size;
+            // The text has room to spare for PutSmallDecimal's four bytes.
+            end = PutSmallDecimal(end, static_cast<unsigned>((address.low >> shift) & 0xFF));
             if (shift > 0) *end++ = '.';
         }
         *end = '\0';
@@ -464,10 +448,9 @@ std::size_t WriteCidr(const CidrBlock& block, char* text) {
     std::size_t length =
         WriteIpAddress(AddressOf(block.address.v6, And(ValueOf(block.address), mask)), text);
     text[length++] = '/';
-    if (block.prefixLength >= 100) text[length++] = '1';
-    if (block.prefixLength >= 10)
-        text[length++] = static_cast<char>('0' + block.prefixLength / 10 % 10);
-    text[length++] = static_cast<char>('0' + block.prefixLength % 10);
+    // Four bytes are left after the longest address and its "/".
+    const char* end = PutSmallDecimal(text + length, static_cast<unsigned>(block.prefixLength));
+    length = static_cast<std::size_t>(end - text);
     text[length] = '\0';
     return length;
 }
