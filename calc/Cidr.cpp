@@ -27,9 +27,6 @@ struct U128 {
     friend bool operator==(const U128&, const U128&) = default;
 };
 
-bool Less(U128 a, U128 b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
 U128 Add(U128 a, U128 b) {
     const std::uint64_t low = a.low + b.low;
     return {a.high + b.high + (low < a.low ? 1 : 0), low};
@@ -369,7 +366,7 @@ std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
         return CidrError{"the range mixes IPv4 and IPv6: " + Quoted(Trimmed(text))};
     if (!from.zone.empty() && !to.zone.empty() && from.zone != to.zone)
         return CidrError{"the range's ends are in different zones: " + Quoted(Trimmed(text))};
-    if (Less(ValueOf(to.address), ValueOf(from.address)))
+    if (Less(to.address, from.address))
         return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
 
     return AddressRange{from.address, to.address, from.zone.empty() ? to.zone : from.zone};

@@ -8,11 +8,6 @@
 
 namespace ipblocks::cli {
 
-bool Less(const IpAddress& a, const IpAddress& b) {
-    if (a.v6 != b.v6) return b.v6;
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-
 bool Touches(const IpAddress& last, const IpAddress& first) {
     if (!Less(last, first)) return true;
     IpAddress next = last;

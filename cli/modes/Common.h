@@ -53,8 +53,6 @@ private:
 bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
               std::string& message);
 
-// Address order: IPv4 before IPv6, each by number.
-bool Less(const IpAddress& a, const IpAddress& b);
 // b comes right after a, or they overlap: one range.
 bool Touches(const IpAddress& last, const IpAddress& first);
 // The error record of `input`, its message kept in `held` (the producer's,
