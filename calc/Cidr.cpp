@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "SmallDecimal.h"
+#include "StrToInt.h"
 
 namespace ipblocks {
 
@@ -127,16 +128,6 @@ std::optional<int> PrefixOfMask(const IpAddress& mask) {
         if (ValueOf(mask) == MaskOf(32, length)) return length;
     }
     return std::nullopt;
-}
-
-std::optional<int> DecimalPrefix(std::string_view text) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "OptionTable.h"
+#include "StrToInt.h"
 
 namespace ipblocks::cli {
 
@@ -41,17 +43,12 @@ bool EndsWithComma(std::string_view text) {
 }
 
 std::variant<int, UsageError> PrefixLength(const OptionSpec& option, std::string_view value) {
-    int length = -1;
-    if (!value.empty() && value.size() <= 3 &&
-        value.find_first_not_of("0123456789") == std::string_view::npos) {
-        length = 0;
-        for (char c : value) length = length * 10 + (c - '0');
-    }
-    if (length < 0 || length > 128) {
+    const std::optional<int> length = DecimalPrefix(value);
+    if (!length || *length > 128) {
         return UsageError{std::string(option.name) + " needs " + std::string(option.argumentIs) +
                           " from 0 to 128, not '" + std::string(value) + "'"};
     }
-    return length;
+    return *length;
 }
 
 // An option that goes with one mode alone, as it was typed.
