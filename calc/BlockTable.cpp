@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "MessageText.h"
 #include "SmallDecimal.h"
 #include "StrToInt.h"
 
@@ -85,7 +86,7 @@ BlockRows::BlockRows(const Blocks& blocks) {
 }
 
 std::string ConversionError::Message() const {
-    return "'" + Field + "' is not a valid integer value";
+    return Quoted(Field, kShownWhole) + " is not a valid integer value";
 }
 
 std::variant<Nothing, ConversionError, Blocks> ComputeBlocks(std::string_view Text) {
@@ -131,12 +132,6 @@ std::string_view BlockSizeText(std::size_t i) {
 
 std::string_view SubnetMaskText(std::size_t i) {
     return kSubnetMasks.at(i);
-}
-
-std::string WithFullStop(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return text;
 }
 
 }  // namespace ipblocks

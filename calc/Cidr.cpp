@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstring>
 
+#include "MessageText.h"
 #include "SmallDecimal.h"
 #include "StrToInt.h"
 
@@ -106,15 +107,6 @@ std::string DecimalPowerOfTwo(int n) {
     const DecimalDigits& power = kPowersOfTwo[static_cast<std::size_t>(n)];
     return {power.digits.rbegin() + static_cast<std::ptrdiff_t>(power.digits.size() - power.size),
             power.digits.rend()};
-}
-
-// What a message shows of a text: its start, if it is long.
-std::string Quoted(std::string_view text) {
-    constexpr std::size_t kShown = 64;
-    std::string shown = "'";
-    shown += text.substr(0, kShown);
-    if (text.size() > kShown) shown += "...";
-    return shown + "'";
 }
 
 CidrError NotAnAddress(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "BlockTable.h"
+#include "MessageText.h"
 #include "Rules.h"
 #include "Text.h"
 

@@ -51,10 +51,6 @@ bool HasAddressBesideADash(std::string_view text) {
     return false;
 }
 
-std::string QuotedText(std::string_view text) {
-    return Join({"'", text.substr(0, 64), text.size() > 64 ? "...'" : "'"});
-}
-
 std::string Join(std::initializer_list<std::string_view> parts) {
     std::string joined;
     for (std::string_view part : parts) joined += part;
@@ -125,7 +121,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
             const std::string_view head = text.substr(0, text.find_first_of("/ \t"));
             message = ParseIpAddress(head.substr(0, head.find('%')))
                           ? std::move(error->message)
-                          : QuotedText(text) + " is not an address, block or range";
+                          : Quoted(text) + " is not an address, block or range";
             return false;
         }
         first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
@@ -135,7 +131,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
     }
     if (!ReadAddress(text, first, zone, message)) {
         if (message.empty()) {
-            message = QuotedText(text) + " is not an address, block or range";
+            message = Quoted(text) + " is not an address, block or range";
         }
         return false;
     }

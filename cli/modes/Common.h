@@ -13,6 +13,7 @@
 
 #include "BlockTable.h"
 #include "Cidr.h"
+#include "MessageText.h"
 #include "Record.h"
 
 namespace ipblocks::cli {
@@ -67,7 +68,5 @@ bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zo
 // (less a zone id): a text that is a range, even a faulty one, rather than
 // one that merely holds a dash ("not-an-address").
 bool HasAddressBesideADash(std::string_view text);
-// The text as a message quotes it: whole, or its first 64 bytes and "...".
-std::string QuotedText(std::string_view text);
 
 }  // namespace ipblocks::cli
