@@ -240,9 +240,8 @@ CidrError NoZone() {
 }
 
 CidrError ZoneOnIpv4(std::string_view zone) {
-    std::string message = "a zone id ('%";
-    message += zone;
-    return {message + "') goes with an IPv6 address only"};
+    return {"a zone id (" + Quoted("%" + std::string(zone), kShownWhole) +
+            ") goes with an IPv6 address only"};
 }
 
 }  // namespace

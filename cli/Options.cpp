@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "MessageText.h"
 #include "OptionTable.h"
 #include "StrToInt.h"
 
@@ -46,7 +47,7 @@ std::variant<int, UsageError> PrefixLength(const OptionSpec& option, std::string
     const std::optional<int> length = DecimalPrefix(value);
     if (!length || *length > 128) {
         return UsageError{std::string(option.name) + " needs " + std::string(option.argumentIs) +
-                          " from 0 to 128, not '" + std::string(value) + "'"};
+                          " from 0 to 128, not " + Quoted(value, kShownWhole)};
     }
     return *length;
 }
@@ -61,7 +62,7 @@ std::string Refusal(const Given& given, const OptionSpec* mode) {
     const std::string_view reason = given.option->refusal;
     std::string message;
     if (reason.empty()) {
-        message.append("'").append(given.typed).append("' goes with ");
+        message.append(Quoted(given.typed, kShownWhole)).append(" goes with ");
         return message.append(given.option->goesWith).append(" only");
     }
     const std::size_t at = reason.find("{}");
@@ -87,7 +88,7 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             optionsEnded = true;
             continue;
         }
-        const UsageError unknown{"unknown option '" + std::string(arg) + "'"};
+        const UsageError unknown{"unknown option " + Quoted(arg, kShownWhole)};
         given.clear();
         std::size_t equals = std::string_view::npos;
         if (arg[1] != '-') {
