@@ -18,9 +18,9 @@ std::string Sentence(std::string_view message) {
 }
 
 std::string WithFullStop(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return text;
+    // The tool's stop, left off after any character that sorts up to ".".
+    const bool stops = !message.empty() && static_cast<unsigned char>(message.back()) > '.';
+    return stops ? Sentence(message) : std::string(message);
 }
 
 }  // namespace ipblocks
