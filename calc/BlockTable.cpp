@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "MessageText.h"
+#include "SmallDecimal.h"
 #include "StrToInt.h"
 
 namespace ipblocks {
@@ -26,24 +28,6 @@ constexpr std::array<std::string_view, BlockRows::kCount> kSubnetMasks = {
 constexpr std::size_t kShortPrefix = 16;
 constexpr std::size_t kSlack = kShortPrefix;
 
-struct SmallNumber {
-    std::array<char, 3> digits;
-    std::size_t length;
-};
-
-constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
-    std::array<SmallNumber, 1000> numbers{};
-    for (int value = 0; value < 1000; ++value) {
-        auto& number = numbers[static_cast<std::size_t>(value)];
-        number.length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-        for (std::size_t i = number.length, rest = static_cast<std::size_t>(value); i-- > 0;
-             rest /= 10) {
-            number.digits[i] = static_cast<char>('0' + rest % 10);
-        }
-    }
-    return numbers;
-}();
-
 class AddressWriter {
 public:
     explicit AddressWriter(std::string_view prefix) : prefix_(prefix) {
@@ -59,11 +43,7 @@ public:
             std::memcpy(out, prefix_.data(), prefix_.size());
         }
         out += prefix_.size();
-        if (value >= 0 && value < 1000) {
-            const SmallNumber& number = kSmallNumbers[static_cast<std::size_t>(value)];
-            std::memcpy(out, number.digits.data(), number.digits.size());
-            return out + number.length;
-        }
+        if (value >= 0 && value < 1000) return PutSmallDecimal(out, static_cast<unsigned>(value));
         return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
     }
 
@@ -106,7 +86,7 @@ BlockRows::BlockRows(const Blocks& blocks) {
 }
 
 std::string ConversionError::Message() const {
-    return "'" + Field + "' is not a valid integer value";
+    return Quoted(Field, kShownWhole) + " is not a valid integer value";
 }
 
 std::variant<Nothing, ConversionError, Blocks> ComputeBlocks(std::string_view Text) {
@@ -152,12 +132,6 @@ std::string_view BlockSizeText(std::size_t i) {
 
 std::string_view SubnetMaskText(std::size_t i) {
     return kSubnetMasks.at(i);
-}
-
-std::string WithFullStop(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return text;
 }
 
 }  // namespace ipblocks

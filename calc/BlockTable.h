@@ -139,8 +139,4 @@ using BlockTable = std::variant<Nothing, ConversionError, BlockRows>;
 [[nodiscard]] std::string_view BlockSizeText(std::size_t i);
 [[nodiscard]] std::string_view SubnetMaskText(std::size_t i);
 
-// The error box's rule: a full stop is added when the last character sorts
-// after "." (bytes compared unsigned).
-[[nodiscard]] std::string WithFullStop(std::string_view message);
-
 }  // namespace ipblocks

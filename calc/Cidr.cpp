@@ -13,6 +13,9 @@
 #include <bit>
 #include <cstring>
 
+#include "MessageText.h"
+#include "SmallDecimal.h"
+#include "StrToInt.h"
 #include "Uint128.h"
 
 namespace ipblocks {
@@ -65,32 +68,6 @@ std::string DecimalPowerOfTwo(int n) {
             power.digits.rend()};
 }
 
-// Each octet's decimal text, for writing IPv4 addresses without dividing.
-struct OctetText {
-    std::array<char, 3> digits{};
-    std::size_t size = 0;
-};
-constexpr std::array<OctetText, 256> MakeOctets() {
-    std::array<OctetText, 256> octets{};
-    for (unsigned value = 0; value < 256; ++value) {
-        OctetText& text = octets[value];
-        if (value >= 100) text.digits[text.size++] = static_cast<char>('0' + value / 100);
-        if (value >= 10) text.digits[text.size++] = static_cast<char>('0' + value / 10 % 10);
-        text.digits[text.size++] = static_cast<char>('0' + value % 10);
-    }
-    return octets;
-}
-constexpr std::array<OctetText, 256> kOctets = MakeOctets();
-
-// What a message shows of a text: its start, if it is long.
-std::string Quoted(std::string_view text) {
-    constexpr std::size_t kShown = 64;
-    std::string shown = "'";
-    shown += text.substr(0, kShown);
-    if (text.size() > kShown) shown += "...";
-    return shown + "'";
-}
-
 CidrError NotAnAddress(std::string_view text) {
     return {Quoted(text) + " is not an IPv4 or IPv6 address"};
 }
@@ -102,16 +79,6 @@ std::optional<int> PrefixOfMask(const IpAddress& mask) {
         if (ValueOf(mask) == MaskOf(32, length)) return length;
     }
     return std::nullopt;
-}
-
-std::optional<int> DecimalPrefix(std::string_view text) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 }  // namespace
@@ -160,9 +127,8 @@ std::size_t WriteIpAddress(const IpAddress& address, char* text) {
         // through vfprintf: four octets are quicker done by hand.
         char* end = text;
         for (int shift = 24; shift >= 0; shift -= 8) {
-            const OctetText& octet = kOctets[(address.low >> shift) & 0xFF];
-            std::memcpy(end, octet.digits.data(), 3);  // the text has room to spare
-            end += octet.size;
+            // The text has room to spare for PutSmallDecimal's four bytes.
+            end = PutSmallDecimal(end, static_cast<unsigned>((address.low >> shift) & 0xFF));
             if (shift > 0) *end++ = '.';
         }
         *end = '\0';
@@ -233,9 +199,8 @@ CidrError NoZone() {
 }
 
 CidrError ZoneOnIpv4(std::string_view zone) {
-    std::string message = "a zone id ('%";
-    message += zone;
-    return {message + "') goes with an IPv6 address only"};
+    return {"a zone id (" + Quoted("%" + std::string(zone), kShownWhole) +
+            ") goes with an IPv6 address only"};
 }
 
 }  // namespace
@@ -342,7 +307,7 @@ std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
         return CidrError{"the range mixes IPv4 and IPv6: " + Quoted(Trimmed(text))};
     if (!from.zone.empty() && !to.zone.empty() && from.zone != to.zone)
         return CidrError{"the range's ends are in different zones: " + Quoted(Trimmed(text))};
-    if (ValueOf(to.address) < ValueOf(from.address))
+    if (Less(to.address, from.address))
         return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
 
     return AddressRange{from.address, to.address, from.zone.empty() ? to.zone : from.zone};
@@ -421,10 +386,9 @@ std::size_t WriteCidr(const CidrBlock& block, char* text) {
     std::size_t length =
         WriteIpAddress(AddressOf(block.address.v6, ValueOf(block.address) & mask), text);
     text[length++] = '/';
-    if (block.prefixLength >= 100) text[length++] = '1';
-    if (block.prefixLength >= 10)
-        text[length++] = static_cast<char>('0' + block.prefixLength / 10 % 10);
-    text[length++] = static_cast<char>('0' + block.prefixLength % 10);
+    // Four bytes are left after the longest address and its "/".
+    const char* end = PutSmallDecimal(text + length, static_cast<unsigned>(block.prefixLength));
+    length = static_cast<std::size_t>(end - text);
     text[length] = '\0';
     return length;
 }

@@ -25,6 +25,13 @@ struct IpAddress {
     friend bool operator==(const IpAddress&, const IpAddress&) = default;
 };
 
+// Address order: every IPv4 address before every IPv6 one, each family by
+// number. (Inline: sorting and searching lists of blocks call it most.)
+[[nodiscard]] inline bool Less(const IpAddress& a, const IpAddress& b) {
+    if (a.v6 != b.v6) return b.v6;
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
 // An address in dotted (IPv4) or colon (IPv6) notation, as inet_pton reads
 // it: no spaces, no leading zeros in IPv4's fields.
 [[nodiscard]] std::optional<IpAddress> ParseIpAddress(std::string_view text);

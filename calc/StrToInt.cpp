@@ -53,6 +53,11 @@ std::size_t HexPrefixLength(std::string_view text) noexcept {
 
 }  // namespace
 
+std::optional<int> DecimalPrefix(std::string_view text) noexcept {
+    if (text.size() > 3) return std::nullopt;
+    return ParseDecimal(text, false);
+}
+
 std::optional<std::int32_t> StrictStrToInt(std::string_view text) noexcept {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
 

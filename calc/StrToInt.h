@@ -23,4 +23,10 @@ namespace ipblocks {
 // before a hexadecimal prefix, trailing characters, or a value out of range.
 [[nodiscard]] std::optional<std::int32_t> StrictStrToInt(std::string_view text) noexcept;
 
+// A prefix length as typed after a "/" or given to an option: one to three
+// decimal digits and nothing else (no sign, no space, nothing after them).
+// Returns their value, 0 to 999, which the caller bounds by its family, and
+// nullopt for any other text.
+[[nodiscard]] std::optional<int> DecimalPrefix(std::string_view text) noexcept;
+
 }  // namespace ipblocks

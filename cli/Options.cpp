@@ -2,8 +2,11 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "MessageText.h"
 #include "OptionTable.h"
+#include "StrToInt.h"
 
 namespace ipblocks::cli {
 
@@ -41,17 +44,12 @@ bool EndsWithComma(std::string_view text) {
 }
 
 std::variant<int, UsageError> PrefixLength(const OptionSpec& option, std::string_view value) {
-    int length = -1;
-    if (!value.empty() && value.size() <= 3 &&
-        value.find_first_not_of("0123456789") == std::string_view::npos) {
-        length = 0;
-        for (char c : value) length = length * 10 + (c - '0');
-    }
-    if (length < 0 || length > 128) {
+    const std::optional<int> length = DecimalPrefix(value);
+    if (!length || *length > 128) {
         return UsageError{std::string(option.name) + " needs " + std::string(option.argumentIs) +
-                          " from 0 to 128, not '" + std::string(value) + "'"};
+                          " from 0 to 128, not " + Quoted(value, kShownWhole)};
     }
-    return length;
+    return *length;
 }
 
 // An option that goes with one mode alone, as it was typed.
@@ -64,7 +62,7 @@ std::string Refusal(const Given& given, const OptionSpec* mode) {
     const std::string_view reason = given.option->refusal;
     std::string message;
     if (reason.empty()) {
-        message.append("'").append(given.typed).append("' goes with ");
+        message.append(Quoted(given.typed, kShownWhole)).append(" goes with ");
         // "--in only", or "--in, --aggregate or --except only".
         std::string_view modes = given.option->goesWith;
         for (std::size_t blank = modes.find(' '); blank != std::string_view::npos;
@@ -98,7 +96,7 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             optionsEnded = true;
             continue;
         }
-        const UsageError unknown{"unknown option '" + std::string(arg) + "'"};
+        const UsageError unknown{"unknown option " + Quoted(arg, kShownWhole)};
         given.clear();
         std::size_t equals = std::string_view::npos;
         if (arg[1] != '-') {

@@ -16,6 +16,7 @@
 #include "Escape.h"
 #include "InputFile.h"
 #include "LineReader.h"
+#include "MessageText.h"
 #include "OptionTable.h"
 #include "Options.h"
 #include "Output.h"
@@ -46,13 +47,6 @@ constexpr std::string_view kHelpBelow =
     "integer (or a text was no block or range), 2 for a usage error, 3 when input\n"
     "or output failed. With --in: 0 when a line was printed (or counted), 1 when\n"
     "none was, 2 when a FILE could not be read or for a usage error.\n";
-
-// A message of the block modes ends as every message of the tool does.
-std::string Sentence(std::string_view message) {
-    std::string sentence(message);
-    if (sentence.empty() || sentence.back() != '.') sentence += '.';
-    return sentence;
-}
 
 // Where every mode's records go: the writer of the chosen format, and
 // standard error.

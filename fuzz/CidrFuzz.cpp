@@ -21,13 +21,10 @@ namespace {
 
 using ipblocks::CidrBlock;
 using ipblocks::IpAddress;
+using ipblocks::Less;
 
 void Require(bool holds) {
     if (!holds) std::abort();
-}
-
-bool Less(const IpAddress& a, const IpAddress& b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
 }
 
 // The address after `a`, within its family.

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include "BlockTable.h"
+#include "MessageText.h"
 #include "Messages.h"
 #include "Rules.h"
 

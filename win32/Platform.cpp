@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BlockTable.h"
+#include "MessageText.h"
 #include "Rules.h"
 #include "Text.h"
 

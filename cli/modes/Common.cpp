@@ -8,11 +8,6 @@
 
 namespace ipblocks::cli {
 
-bool Less(const IpAddress& a, const IpAddress& b) {
-    if (a.v6 != b.v6) return b.v6;
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-
 Record ErrorRecord(std::string_view input, std::string message, std::string& held) {
     held = std::move(message);
     Record record;
@@ -47,10 +42,6 @@ bool HasAddressBesideADash(std::string_view text) {
             return true;
     }
     return false;
-}
-
-std::string QuotedText(std::string_view text) {
-    return Join({"'", text.substr(0, 64), text.size() > 64 ? "...'" : "'"});
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -123,7 +114,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
             const std::string_view head = text.substr(0, text.find_first_of("/ \t"));
             message = ParseIpAddress(head.substr(0, head.find('%')))
                           ? std::move(error->message)
-                          : QuotedText(text) + " is not an address, block or range";
+                          : Quoted(text) + " is not an address, block or range";
             return false;
         }
         first = NetworkAddress(std::get<ZonedBlock>(parsed).block);
@@ -133,7 +124,7 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
     }
     if (!ReadAddress(text, first, zone, message)) {
         if (message.empty()) {
-            message = QuotedText(text) + " is not an address, block or range";
+            message = Quoted(text) + " is not an address, block or range";
         }
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include "BlockTable.h"
 #include "Cidr.h"
+#include "MessageText.h"
 #include "Record.h"
 
 namespace ipblocks::cli {
@@ -53,8 +54,6 @@ private:
 bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
               std::string& message);
 
-// Address order: IPv4 before IPv6, each by number.
-bool Less(const IpAddress& a, const IpAddress& b);
 // The error record of `input`, its message kept in `held` (the producer's,
 // which the record points into).
 Record ErrorRecord(std::string_view input, std::string message, std::string& held);
@@ -67,7 +66,5 @@ bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zo
 // (less a zone id): a text that is a range, even a faulty one, rather than
 // one that merely holds a dash ("not-an-address").
 bool HasAddressBesideADash(std::string_view text);
-// The text as a message quotes it: whole, or its first 64 bytes and "...".
-std::string QuotedText(std::string_view text);
 
 }  // namespace ipblocks::cli

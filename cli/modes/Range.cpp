@@ -31,8 +31,7 @@ Record RangeProducer::Make(std::string_view input) {
     auto range = ParseRange(input);
     if (auto* error = std::get_if<CidrError>(&range)) {
         if (!HasAddressBesideADash(input))
-            error->message =
-                Join({"no range in ", QuotedText(Trimmed(input)), ": give FIRST-LAST"});
+            error->message = Join({"no range in ", Quoted(Trimmed(input)), ": give FIRST-LAST"});
         return ErrorRecord(input, std::move(error->message), message_);
     }
     const AddressRange& covered = std::get<AddressRange>(range);

@@ -112,19 +112,20 @@ public:
             return c == '/' || c == '-' || c == ':' || c == ' ' || c == '\t';
         };
         if (!std::any_of(text.begin(), text.end(), marks)) return;
+        // Named whole, not cut as faults are: the remark says what to give
+        // the other mode, and a range of two IPv6 addresses can pass 64 bytes.
         if (std::holds_alternative<CidrBlock>(ParseCidrBlock(text))) {
-            sink.Remark(origin, Quote(text) + " is a block: --block answers it.");
+            sink.Remark(origin, Quoted(text, kShownWhole) + " is a block: --block answers it.");
         } else if (std::holds_alternative<AddressRange>(ParseRange(text))) {
-            sink.Remark(origin, Quote(text) + " is a range: --range answers it.");
+            sink.Remark(origin, Quoted(text, kShownWhole) + " is a range: --range answers it.");
         } else if (const auto address = ParseIpAddress(text); address && address->v6) {
-            sink.Remark(origin, Join({Quote(text), " is an IPv6 address: --block answers it as '",
-                                      text, "/128'."}));
+            sink.Remark(origin, Join({Quoted(text, kShownWhole),
+                                      " is an IPv6 address: --block answers it as ",
+                                      Quoted(Join({text, "/128"}), kShownWhole), "."}));
         }
     }
 
 private:
-    static std::string Quote(std::string_view text) { return Join({"'", text, "'"}); }
-
     RowsProducer rows_;
 };
 

@@ -157,19 +157,5 @@ TEST(BuildBlockTable, CopesWithAMegabyteOfText) {
     EXPECT_EQ(rows[8].EndIp.substr(rows[8].EndIp.size() - 9), "a.b.c.255");
 }
 
-TEST(WithFullStop, AddsAStopAfterCharactersThatSortAfterTheDot) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"'x' is not a valid integer value", "'x' is not a valid integer value."},
-        {"Error: Property URL not Specified", "Error: Property URL not Specified."},
-        {"done.", "done."},
-        {"what!", "what!"},
-        {"ends in -", "ends in -"},
-        {"ends in /", "ends in /."},
-        {"\xe8\xb7\xaf", "\xe8\xb7\xaf."},
-        {"", ""},
-    };
-    for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(message), shown) << message;
-}
-
 }  // namespace
 }  // namespace ipblocks

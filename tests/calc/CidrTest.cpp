@@ -256,5 +256,25 @@ TEST(RowCidr, IsGivenForRealAddressesOnly) {
         EXPECT_EQ(RowCidr(start, 3), std::nullopt) << start;
 }
 
+TEST(Less, OrdersIpv4BeforeIpv6AndEachByNumber) {
+    const auto at = [](const char* text) { return *ParseIpAddress(text); };
+    const struct {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {
+        {"255.255.255.255", "::", true},
+        {"::", "0.0.0.0", false},
+        {"1.2.3.4", "::ffff:1.2.3.4", true},
+        {"9.0.0.0", "10.0.0.0", true},
+        {"10.0.0.1", "10.0.0.0", false},
+        {"10.0.0.0", "10.0.0.0", false},
+        {"::1:0:0:0:0", "::ffff:ffff:ffff:ffff", false},  // the high half decides
+        {"::ffff:ffff:ffff:ffff", "::1:0:0:0:0", true},
+        {"2001:db8::1", "2001:db8::2", true},
+    };
+    for (const auto& [a, b, less] : cases) EXPECT_EQ(Less(at(a), at(b)), less) << a << " " << b;
+}
+
 }  // namespace
 }  // namespace ipblocks

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace ipblocks {
 namespace {
@@ -104,6 +106,26 @@ TEST(StrictStrToInt, ReadsOnlyInsideTheView) {
     EXPECT_EQ(StrictStrToInt(std::string_view(buffer).substr(0, 2)), 12);
     const std::string hex = "$1Fzz";
     EXPECT_EQ(StrictStrToInt(std::string_view(hex).substr(0, 3)), 31);
+}
+
+TEST(DecimalPrefix, ReadsOneToThreeDigitsAlone) {
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"0", 0},
+        {"32", 32},
+        {"128", 128},
+        {"999", 999},
+        {"007", 7},
+        {"0000", std::nullopt},
+        {"1000", std::nullopt},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"2a", std::nullopt},
+        {"0x1", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(DecimalPrefix(text), value) << text;
 }
 
 }  // namespace

@@ -1465,6 +1465,11 @@ TEST(Cli, ReadsWhatTheFieldTypes) {
               "ipblocks-cli: line 3: '2001:db8::1' is an IPv6 address: --block answers it as "
               "'2001:db8::1/128'.\n");
     EXPECT_EQ(CountLines(hints.out), 9u);
+    // Named whole even past the 64 bytes a fault is cut to: it is what to give.
+    const std::string longRange =
+        "2001:db8:1234:5678:9abc:def0:1234:5678-2001:db8:1234:5678:9abc:def0:1234:ffff";
+    EXPECT_EQ(RunCli({"--tsv"}, longRange + "\n").err,
+              "ipblocks-cli: line 1: '" + longRange + "' is a range: --range answers it.\n");
 }
 
 TEST(Cli, RangeModeGivesTheFewestCoveringBlocks) {
