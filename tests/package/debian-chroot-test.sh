@@ -50,7 +50,6 @@ if [[ ! -f $build_tar ]]; then
     mv "${build_tar%.tar}.part.tar" "$build_tar"
     say "made the build chroot in $((SECONDS - start)) s: $(du -h "$build_tar" | cut -f1)"
 fi
-cache_unlock
 
 # The source package, made here as a developer makes it for upload.
 version=$(sed -n '1s/^ipblocks (\([^)]*\)).*/\1/p' "$src/debian/changelog")
@@ -66,6 +65,7 @@ rm -rf "$work/source/ipblocks-$upstream"
 # The build, as the ordinary user, without a network.
 start=$SECONDS
 unpack "$build_tar" "$work/build"
+cache_unlock
 cp "$work"/source/ipblocks_* "$work/build/build/"
 chown -R 1000:1000 "$work/build/build"
 log=$work/build.log
@@ -124,11 +124,11 @@ if [[ ! -f $test_tar ]]; then
     rm -rf "$work/test"
     say "made the test chroot in $((SECONDS - start)) s: $(du -h "$test_tar" | cut -f1)"
 fi
-cache_unlock
 
 # The autopkgtests, against the installed packages, as the ordinary user.
 start=$SECONDS
 unpack "$test_tar" "$work/test"
+cache_unlock
 mkdir -p "$work/test/debs"
 cp "$work"/debs/*.deb "$work/test/debs/"
 in_chroot "$work/test" root sh -c 'dpkg -i /debs/*.deb' \

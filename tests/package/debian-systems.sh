@@ -10,10 +10,13 @@ aptopts=(--aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Retrie
 # A name for a system made of what FILES hold (package lists, control files).
 key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 
-# Held while a run looks for a kept system and makes it, so that two runs side
-# by side make it once: the second waits, then finds it (both once wrote the
-# same part file, and the slower one's move failed). Released by
-# cache_unlock, or as the script ends.
+# Held while a run looks for a kept system, makes it and unpacks it, so that
+# two runs side by side make it once: the second waits, then finds it (both
+# once wrote the same part file, and the slower one's move failed). And a
+# run from a checkout with other packages, which makes its own and removes
+# the one kept, removes none that another run has found and not yet unpacked
+# ("Cannot open: No such file or directory"). Released by cache_unlock, or
+# as the script ends.
 cache_lock() {
     mkdir -p "$cache"
     exec {cache_fd}>>"$cache/.$suite.lock"

@@ -44,10 +44,9 @@ if [[ ! -f $suite_tar ]]; then
     mv "${suite_tar%.tar}.part.tar" "$suite_tar"
     say "made the system in $((SECONDS - start)) s: $(du -h "$suite_tar" | cut -f1)"
 fi
-cache_unlock
-
 root=$work/root
 unpack "$suite_tar" "$root"
+cache_unlock
 # A machine id of its own, as D-Bus wants (mmdebstrap leaves it empty).
 tr -d - </proc/sys/kernel/random/uuid >"$root/etc/machine-id"
 mkdir -p "$root/build/src"
