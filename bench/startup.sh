@@ -29,8 +29,10 @@ cat >"$work/inner.sh" <<INNER
 python3 scripts/banner-server.py $port "$work" >/dev/null 2>&1 &
 sleep 0.3
 # The browser's helpers outlive their program by a moment; the next program
-# must not start while they still take the CPU.
-settle() { for i in \$(seq 50); do pgrep -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
+# must not start while they still take the CPU. Only this run's are waited
+# for (it has a session of its own): other programs' helpers on the machine
+# are not its own.
+settle() { for i in \$(seq 50); do pgrep -s 0 -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
 watch() { "$bin/xwatch" --banner-at 274,345 --banner-colour 00c000 -- "\$@" 2>/dev/null || echo "-1 -1 0 0 0 0 0"; settle; }
 for run in \$(seq 0 $runs); do
     echo "ipblocks \$run \$(watch "$bin/ipblocks")"
@@ -39,21 +41,21 @@ for run in \$(seq 0 $runs); do
 done
 kill %1
 INNER
-unshare -n sh -c "ip link set lo up && xvfb-run -a -s '-screen 0 1280x1024x24' bash '$work/inner.sh'" >"$work/runs.txt"
+unshare -n sh -c "ip link set lo up && xvfb-run -a -s '-screen 0 1280x1024x24' setsid -w bash '$work/inner.sh'" >"$work/runs.txt"
 
 # On Wayland the first paint is the first commit of a buffer, seen in the
 # client's own protocol log; the banner's pixels cannot be read there.
 cat >"$work/wayland.sh" <<INNER
 python3 scripts/banner-server.py $port "$work" >/dev/null 2>&1 &
 sleep 0.3
-settle() { for i in \$(seq 50); do pgrep -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
+settle() { for i in \$(seq 50); do pgrep -s 0 -f QtWebEngineProcess >/dev/null || break; sleep 0.1; done; sleep 0.2; }
 for run in \$(seq 0 $runs); do
     echo "ipblocks-wayland \$run \$(python3 bench/startup/wlwatch.py -- "$bin/ipblocks")"; settle
     echo "floor-wayland \$run \$(python3 bench/startup/wlwatch.py -- "$bin/bench_floor")"; settle
 done
 kill %1
 INNER
-unshare -n sh -c "ip link set lo up && tests/with-weston.sh bash '$work/wayland.sh'" >>"$work/runs.txt"
+unshare -n sh -c "ip link set lo up && tests/with-weston.sh setsid -w bash '$work/wayland.sh'" >>"$work/runs.txt"
 
 python3 - "$work/runs.txt" <<'PY'
 import statistics, sys

@@ -207,7 +207,14 @@ void TfmIpaddress::ApplyLayoutSettings() {
         setFixedSize(kClientSize);
     }
     setFont(WindowFont());
-    setWindowIcon(WindowIcon());
+    // On X11 the icon is the window manager's alone, never in the window's
+    // own pixels: its five pictures are decoded, and sent to the server,
+    // after the first frame, which they would delay by about a millisecond.
+    // On Wayland the window's own title bar draws it in that frame.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        iconAfterFirstPaint_ = true;
+    else
+        setWindowIcon(WindowIcon());
     CentreOnScreen();
 
     ui->Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -388,6 +395,14 @@ void TfmIpaddress::moveEvent(QMoveEvent* event) {
     if (centredByFrame_ || !isVisible() || frameGeometry().size() == size()) return;
     centredByFrame_ = true;
     CentreOnScreen();
+}
+
+void TfmIpaddress::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!std::exchange(iconAfterFirstPaint_, false)) return;
+    // Queued: it runs once this frame has been handed to the server.
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowIcon(WindowIcon()); }, Qt::QueuedConnection);
 }
 
 void TfmIpaddress::keyPressEvent(QKeyEvent* event) {

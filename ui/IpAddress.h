@@ -55,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyLayout();
@@ -66,6 +67,8 @@ private:
     std::unique_ptr<Ui::TfmIpaddress> ui;
     QString makerHost_;
     bool centredByFrame_ = false;
+    // The icon waits for the first frame (see ApplyLayoutSettings).
+    bool iconAfterFirstPaint_ = false;
     QWidget* titleBar_ = nullptr;
     // The controls that keep their stored places in the client area.
     QList<QPair<QWidget*, QPoint>> fixedPlaces_;

@@ -9,6 +9,7 @@
 // pss_later_kb helpers_pss_kb (banner_ms -1 when not asked or not seen).
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdbool.h>
 #include <stdio.h>
@@ -150,7 +151,12 @@ int main(int argc, char** argv) {
         }
         const bool banner_done = bx < 0 || banner >= 0;
         if (first_paint >= 0 && banner_done && now_ms() - start >= first_paint + later) break;
-        usleep(2000);
+        // Until the first paint, wake on the server's next event alone, so
+        // that the time is not rounded up to a polling step; after it, look
+        // at the banner's pixel every 2 ms.
+        struct pollfd server = {.fd = xcb_get_file_descriptor(c), .events = POLLIN};
+        const int wait_ms = first_paint < 0 ? (int)(timeout - (now_ms() - start)) + 1 : 2;
+        poll(&server, 1, wait_ms > 0 ? wait_ms : 0);
     }
     long rss_later, pss_later;
     memory_of(pid, &rss_later, &pss_later);

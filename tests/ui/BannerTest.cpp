@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "BadServer.h"
 #include "BannerServer.h"
@@ -169,6 +170,18 @@ private slots:
         // A change of native window would follow the start; none signals its absence.
         QTest::qWait(200);
         QCOMPARE(form.winId(), window);
+    }
+
+    // On X11 the icon, the window manager's alone, is sent after the first
+    // frame rather than before it; it must still arrive, at every size.
+    void theIconFollowsTheFirstPaint() {
+        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(!form.windowHandle()->icon().isNull());
+        const QList<QSize> sizes = form.windowHandle()->icon().availableSizes();
+        for (const int size : {16, 32, 48, 64, 128})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     }
 };
 
