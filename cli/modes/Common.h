@@ -15,6 +15,7 @@
 #include "Cidr.h"
 #include "MessageText.h"
 #include "Record.h"
+#include "Span.h"
 
 namespace ipblocks::cli {
 
@@ -29,11 +30,6 @@ namespace ipblocks::cli {
 inline constexpr std::size_t kLongestShownField = 1024;
 [[nodiscard]] std::string MessageOf(const ConversionError& error);
 
-// "NETWORK%ZONE/N" for a block in an IPv6 zone (RFC 4007), "NETWORK/N" for
-// none, into `text`, which has room for kLongestZonedCidr bytes; its length.
-inline constexpr std::size_t kLongestZonedCidr = kLongestAddress + 4 + 1 + kLongestZone;
-std::size_t WriteCidr(const CidrBlock& block, std::string_view zone, char* text);
-
 // An address text as written into a record: the address and, for IPv6, a
 // zone id ("%eth0") that came with it.
 class AddressText {
@@ -47,24 +43,8 @@ private:
     bool typed_ = false;
 };
 
-// The first and last address of an address, block or range (every form
-// --block and --range read), and its IPv6 zone id; false with the reason in
-// `message` when the text is none of these. A text that holds a dash with
-// no address beside it is named whole.
-bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::string_view& zone,
-              std::string& message);
-
 // The error record of `input`, its message kept in `held` (the producer's,
 // which the record points into).
 Record ErrorRecord(std::string_view input, std::string message, std::string& held);
-// An address, or an IPv6 one with a zone id; false when it is neither, with
-// `message` naming a zone's fault, or left empty for a text that is no
-// address at all (each mode words that its own way).
-bool ReadAddress(std::string_view text, IpAddress& address, std::string_view& zone,
-                 std::string& message);
-// Whether an address stands on either side of one of the text's dashes
-// (less a zone id): a text that is a range, even a faulty one, rather than
-// one that merely holds a dash ("not-an-address").
-bool HasAddressBesideADash(std::string_view text);
 
 }  // namespace ipblocks::cli
