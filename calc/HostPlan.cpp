@@ -79,6 +79,32 @@ std::optional<int> PrefixForHosts(std::uint64_t hosts, bool v6) {
     return 32 - static_cast<int>(std::bit_width(hosts + 1));
 }
 
+std::variant<std::vector<std::uint64_t>, CidrError> ParseHostCounts(std::string_view text) {
+    std::vector<std::uint64_t> counts;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = Trimmed(text.substr(0, comma));
+        std::uint64_t count = 0;
+        bool read = !item.empty();
+        for (const char c : item) {
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (c < '0' || c > '9' || count > (~std::uint64_t{0} - digit) / 10) {
+                read = false;
+                break;
+            }
+            count = count * 10 + digit;
+        }
+        if (!read || count == 0) {
+            return CidrError{"'" + std::string(item) +
+                             "' is no count of hosts: give whole numbers from 1, such as "
+                             "100,50,20"};
+        }
+        counts.push_back(count);
+        if (comma == std::string_view::npos) return counts;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 std::variant<HostPlan, CidrError> PlanSubnets(const CidrBlock& block,
                                               std::span<const std::uint64_t> hosts) {
     const bool v6 = block.address.v6;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,12 @@ namespace ipblocks {
 // hosts by the rule above; nothing when none does (0 hosts, or more than
 // the 2^32 - 2 of an IPv4 /0).
 [[nodiscard]] std::optional<int> PrefixForHosts(std::uint64_t hosts, bool v6);
+
+// "100,50,20": counts of hosts, comma-separated, blanks around each
+// allowed, each a decimal from 1 to 2^64 - 1; in the order given. An error
+// quotes the item that is none.
+[[nodiscard]] std::variant<std::vector<std::uint64_t>, CidrError> ParseHostCounts(
+    std::string_view text);
 
 struct PlannedSubnet {
     CidrBlock block;  // as its network

@@ -40,6 +40,38 @@ TEST(PrefixForHosts, TakesTheSmallestBlockWhoseUsableAddressesHoldThem) {
         EXPECT_EQ(PrefixForHosts(c.hosts, c.v6), c.prefix) << c.hosts << (c.v6 ? " IPv6" : "");
 }
 
+TEST(ParseHostCounts, ReadsCommaSeparatedCountsAndQuotesTheOneThatIsNone) {
+    using Counts = std::vector<std::uint64_t>;
+    const std::pair<const char*, std::variant<Counts, const char*>> cases[] = {
+        {"100,50,20", Counts{100, 50, 20}},
+        {" 100, 50 ,\t20 ", Counts{100, 50, 20}},
+        {"7", Counts{7}},
+        {"18446744073709551615", Counts{0xffffffffffffffff}},
+        {"18446744073709551616", "'18446744073709551616'"},
+        {"99999999999999999999", "'99999999999999999999'"},
+        {"100,0,20", "'0'"},
+        {"100,,20", "''"},
+        {"100,", "''"},
+        {"", "''"},
+        {"100,-5", "'-5'"},
+        {"1e3", "'1e3'"},
+        {"100 50", "'100 50'"},
+    };
+    for (const auto& [text, want] : cases) {
+        const auto got = ParseHostCounts(text);
+        if (const auto* counts = std::get_if<Counts>(&want)) {
+            ASSERT_TRUE(std::holds_alternative<Counts>(got)) << text;
+            EXPECT_EQ(std::get<Counts>(got), *counts) << text;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<CidrError>(got)) << text;
+            EXPECT_EQ(std::get<CidrError>(got).message,
+                      std::string(std::get<const char*>(want)) +
+                          " is no count of hosts: give whole numbers from 1, such as 100,50,20")
+                << text;
+        }
+    }
+}
+
 // "BLOCK HOSTS" per subnet, then "rest BLOCK" per leftover block; or the error.
 std::vector<std::string> Planned(const char* text, std::vector<std::uint64_t> hosts) {
     const auto block = ParseCidrBlock(text);
