@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 
@@ -51,6 +52,14 @@ IpAddress At(const IpAddress& network, Offset offset) {
     return address;
 }
 
+// The parts one after the other: built with operator+, a text that starts
+// with a literal trips MinGW GCC 12's -Wrestrict when inlined (a false alarm).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) text += part;
+    return text;
+}
+
 std::string Hosts(std::uint64_t hosts) {
     return std::to_string(hosts) + (hosts == 1 ? " host" : " hosts");
 }
@@ -95,9 +104,9 @@ std::variant<std::vector<std::uint64_t>, CidrError> ParseHostCounts(std::string_
             count = count * 10 + digit;
         }
         if (!read || count == 0) {
-            return CidrError{"'" + std::string(item) +
-                             "' is no count of hosts: give whole numbers from 1, such as "
-                             "100,50,20"};
+            return CidrError{Joined({"'", item,
+                                     "' is no count of hosts: give whole numbers from 1, such "
+                                     "as 100,50,20"})};
         }
         counts.push_back(count);
         if (comma == std::string_view::npos) return counts;
@@ -143,10 +152,10 @@ std::variant<HostPlan, CidrError> PlanSubnets(const CidrBlock& block,
         if (!Below(Shifted(used, subnetBits), blockBits - subnetBits)) {
             Offset needed;
             for (const int prefix : prefixes) AddPowerOfTwo(needed, bits - prefix);
-            return CidrError{"no room for " + Hosts(hosts[i]) + " (a /" +
-                             std::to_string(prefixes[i]) + "): the subnets take " +
-                             Decimal(v6, needed) + " addresses, and " + FormatCidr(block) +
-                             " holds " + DescribeBlock(block).addresses};
+            return CidrError{
+                Joined({"no room for ", Hosts(hosts[i]), " (a /", std::to_string(prefixes[i]),
+                        "): the subnets take ", Decimal(v6, needed), " addresses, and ",
+                        FormatCidr(block), " holds ", DescribeBlock(block).addresses})};
         }
         plan.subnets.push_back({{At(network, used), prefixes[i]}, hosts[i]});
         AddPowerOfTwo(used, subnetBits);
