@@ -253,19 +253,22 @@ run_ctest() {  # STEP PRESET [CTEST OPTIONS]
     shift 2
     ctest_runs=$((ctest_runs + 1))
     log=$logs/ctest-$ctest_runs.log
-    in_loopback_world ctest --preset "$preset" -j2 "$@" 2>&1 | tee "$log"
+    in_loopback_world "${run_wrapper[@]}" ctest --preset "$preset" -j2 "$@" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     give_back "$(build_dir "$preset")"
     count_ctest_log "$step" "ctest --preset $preset${*:+ $*}" "$log" || return 1
     ((status == 0)) || { fail "$step" "ctest --preset $preset${*:+ $*} (exit $status)" ""; return 1; }
 }
 
+# What the test runs of a step are started through (see step_windows).
+run_wrapper=()
+
 # Runs a test script, one test: it passes when it exits 0.
 run_check() {  # STEP WHAT COMMAND...
     local step=$1 what=$2 log
     shift 2
     log=$logs/check-$step.log
-    if "$@" 2>&1 | tee "$log"; then
+    if "${run_wrapper[@]}" "$@" 2>&1 | tee "$log"; then
         count "$step" 1 0 0
     else
         fail "$step" "$what" "$(first_error "$log")"
@@ -343,10 +346,16 @@ step_asan() {
 # ends (its wrapper passes -p0), and a program that connects while it stops
 # dies with "recvmsg: Connection reset by peer"; so the server stays up for
 # these runs, and is stopped after them (the Windows suites and the installer
-# tests wait for it to end). Wine writes the tool's UTF-8 to a pipe or a
+# tests wait for it to end). A server that still runs, the window tests' own
+# for some seconds after their last program, refuses -p and stops as before:
+# so it is waited for first. Wine writes the tool's UTF-8 to a pipe or a
 # terminal in the locale's character set: a UTF-8 one, whatever the caller's.
 cli_suite_under_wine() {  # WINE TOOL.exe
-    /usr/lib/wine/wineserver -p
+    /usr/lib/wine/wineserver -w
+    if ! /usr/lib/wine/wineserver -p; then
+        fail windows "the tool's tests under $(basename "$1")" "wineserver -p could not start a server that stays"
+        return
+    fi
     LC_ALL=C.UTF-8 IPBLOCKS_CLI_COMMAND="$1 $2" run_ctest windows dev -L cli
     /usr/lib/wine/wineserver -k && /usr/lib/wine/wineserver -w
 }
@@ -369,11 +378,18 @@ step_windows() {
     # says "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
     # on the stderr of the program that started it, one of the tool's tests.
     local runtime_before=${XDG_RUNTIME_DIR-}
+    # Now and then, about once in a thousand starts under load, Wine cannot
+    # place the page it shares with every program where Windows has it, as
+    # the kernel put something there first ("failed to map the shared user
+    # data: c0000018"), and the program never runs: status 1, nothing said
+    # with WINEDEBUG=-all. Without address randomization no start did so in
+    # 3,000.
+    run_wrapper=(setarch "$(uname -m)" -R)
     WINEPREFIX=$(mktemp -d)/wine
     XDG_RUNTIME_DIR=$(dirname "$WINEPREFIX")/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     export WINEPREFIX WINEDEBUG=-all XDG_RUNTIME_DIR
-    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    "${run_wrapper[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
     if [[ $x64 == yes ]]; then
         run_ctest windows windows-x64
         [[ $tool == no ]] || cli_suite_under_wine /usr/lib/wine/wine64 "$PWD/build-windows-x64/bin/ipblocks-cli.exe"
@@ -395,6 +411,7 @@ step_windows() {
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     rm -rf "$(dirname "$WINEPREFIX")"
     unset WINEPREFIX XDG_RUNTIME_DIR
+    run_wrapper=()
     [[ -z $runtime_before ]] || export XDG_RUNTIME_DIR=$runtime_before
     give_back build-windows-x86
     give_back build-windows-x64

@@ -6,7 +6,7 @@
 
 #include "InputFile.h"
 #include "LineReader.h"
-#include "Modes.h"
+#include "modes/Common.h"
 
 namespace ipblocks::cli {
 

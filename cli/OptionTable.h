@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Options.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 
@@ -39,13 +40,13 @@ struct OptionSpec {
     std::string_view argumentIs = {};  // "a prefix length": for "--split needs ..."
     Completes argumentCompletes = Completes::Nothing;
     Action action = Action::Flag;
-    Mode mode = Mode::Rows;             // Action::Mode: the mode it picks
+    MakeMode make = nullptr;            // Action::Mode: builds the mode it picks (cli/modes/)
     Format format = Format::Table;      // Action::Format: the format it picks
     bool Options::*flag = nullptr;      // Action::Flag: what it sets
     std::string_view operand = "TEXT";  // Action::Mode: what its arguments are
     Completes operandCompletes = Completes::Nothing;
-    bool anyMode = true;  // false: goes with `goesWith` alone
-    Mode goesWith = Mode::Rows;
+    bool anyMode = true;             // false: goes with `goesWith` alone
+    std::string_view goesWith = {};  // the option of that mode; empty: the nine rows
     // Why it does not go with another mode ({} stands for that mode's name);
     // empty for "'-v' goes with --in only".
     std::string_view refusal = {};
@@ -53,9 +54,19 @@ struct OptionSpec {
     std::string_view doc;
 };
 
+// Each mode's maker, in its file under cli/modes/.
+std::unique_ptr<Mode> MakeRowsMode(const Options& options);  // no option: the default
+std::unique_ptr<Mode> MakeBlockMode(const Options& options);
+std::unique_ptr<Mode> MakeRangeMode(const Options& options);
+std::unique_ptr<Mode> MakeAggregateMode(const Options& options);
+std::unique_ptr<Mode> MakeSplitMode(const Options& options);
+std::unique_ptr<Mode> MakeInMode(const Options& options);
+
 // The options in the order the help and the man page list them. To add one,
-// add its row here; a new mode also needs its enumerator in Options.h and,
-// for an argument, its reading in ParseOptions.
+// add its row here; a mode's row also names its maker, declared above and
+// defined in its file under cli/modes/. A mode's argument is a LIST
+// (Completes::List, kept in Options::inList) or a number from 0 to 128
+// (Options::splitLength).
 inline constexpr OptionSpec kOptionTable[] = {
     {
         .name = "--json",
@@ -82,7 +93,7 @@ feed, carriage return or backslash inside a cell is written `\t`, `\n`,
         .name = "--cidr",
         .flag = &Options::cidr,
         .anyMode = false,
-        .goesWith = Mode::Rows,
+        .goesWith = "",
         .refusal = "adds columns to the rows; {} prints CIDR text anyway",
         .help = "two more columns: each row's prefix length and CIDR text",
         .doc = R"(Two more columns in the table and the TSV: each row's prefix length and CIDR
@@ -91,7 +102,7 @@ text, empty where the row's start is no real address.)",
     {
         .name = "--block",
         .action = Action::Mode,
-        .mode = Mode::Block,
+        .make = MakeBlockMode,
         .help = "each TEXT is a block, 10.0.0.200/26, 10.0.0.1 255.255.255.192,\n"
                 "10.0.0.1/255.255.255.192 or 2001:db8::1/64: its network, mask,\n"
                 "wildcard, broadcast, address count, usable addresses, type\n"
@@ -131,7 +142,7 @@ the input, then the same, on one line, and for a bad text the input,
     {
         .name = "--range",
         .action = Action::Mode,
-        .mode = Mode::Range,
+        .make = MakeRangeMode,
         .help = "each TEXT is a range, 10.0.0.1-10.0.0.20 (IPv4 or IPv6): the\n"
                 "fewest CIDR blocks that cover it, in order",
         .doc = R"(Each *TEXT* is a range *FIRST*`-`*LAST* (blanks around the dash
@@ -148,7 +159,7 @@ written with it (`fe80::1%eth0/128`).)",
     {
         .name = "--aggregate",
         .action = Action::Mode,
-        .mode = Mode::Aggregate,
+        .make = MakeAggregateMode,
         .help = "the TEXTs are addresses, blocks and ranges, IPv4 and IPv6\n"
                 "mixed: the fewest blocks that cover exactly their union, in\n"
                 "order",
@@ -157,8 +168,9 @@ written with it (`fe80::1%eth0/128`).)",
 cover exactly their union, IPv4 first, then IPv6, each in ascending order,
 one *NETWORK*`/`*N* a line (JSON: one object a block, `cidr`,
 `network`, `prefixLength`). A line that is none of these is named
-on standard error, the rest is still merged, and the exit status is 1; blank
-lines are skipped.
+on standard error (in JSON it gets an `error` object in its place, before
+the union, as with `--block`), the rest is still merged, and the exit
+status is 1; blank lines are skipped.
 
 Addresses with a zone id (`fe80::1%eth0`) are merged per zone and written
 with it (`fe80::%eth0/64`), after the IPv6 without one, zones in byte
@@ -171,7 +183,7 @@ between merges, and each zone's name once), not with the lines read.)",
         .argument = "N",
         .argumentIs = "a prefix length",
         .action = Action::Mode,
-        .mode = Mode::Split,
+        .make = MakeSplitMode,
         .help = "each TEXT is a block: its subnets of prefix length N, in order\n"
                 "(at most 1048576 of them)",
         .doc = R"(Each text is a block: prints its subnets of prefix length *N*, in order,
@@ -187,7 +199,7 @@ ends quietly when its reader goes away (`| head`).)",
         .argumentIs = "a LIST",
         .argumentCompletes = Completes::List,
         .action = Action::Mode,
-        .mode = Mode::In,
+        .make = MakeInMode,
         .operand = "FILE",
         .operandCompletes = Completes::Files,
         .help = "print each line of the FILEs (standard input for none or -)\n"
@@ -246,7 +258,7 @@ A line is printed as it came, the CR of a CRLF line included.)",
         .letter = 'v',
         .flag = &Options::invert,
         .anyMode = false,
-        .goesWith = Mode::In,
+        .goesWith = "--in",
         .help = "with --in: the lines with no address inside LIST",
         .doc = R"(With `--in`: the lines with no address inside *LIST* instead;
 in TSV each as one escaped cell, in JSON only their `unmatched`
@@ -257,7 +269,7 @@ objects.)",
         .letter = 'c',
         .flag = &Options::count,
         .anyMode = false,
-        .goesWith = Mode::In,
+        .goesWith = "--in",
         .help = "with --in: only the number of lines that would be printed",
         .doc = R"(With `--in`: only the number of lines that would be printed,
 summed over every *FILE*, as grepcidr sums them (unlike grep, no count
@@ -269,7 +281,7 @@ the lines outside).)",
         .name = "--first",
         .flag = &Options::firstOnly,
         .anyMode = false,
-        .goesWith = Mode::In,
+        .goesWith = "--in",
         .help = "with --in: only the first address of each line counts (a log\n"
                 "whose first field is the client)",
         .doc = R"(With `--in`: only the first address of each line counts, for a log whose
@@ -293,12 +305,5 @@ counts.)",
 };
 
 inline constexpr std::span<const OptionSpec> kOptions{kOptionTable};
-
-// The option that picks `mode`; nullptr for the rows.
-constexpr const OptionSpec* OptionOf(Mode mode) {
-    for (const OptionSpec& option : kOptions)
-        if (option.action == Action::Mode && option.mode == mode) return &option;
-    return nullptr;
-}
 
 }  // namespace ipblocks::cli

@@ -9,9 +9,8 @@ namespace ipblocks::cli {
 
 namespace {
 
-std::string_view NameOf(Mode mode) {
-    const OptionSpec* option = OptionOf(mode);
-    return option ? option->name : "";
+std::string_view NameOf(const OptionSpec* mode) {
+    return mode ? mode->name : "";
 }
 
 const OptionSpec* Named(std::string_view name) {
@@ -41,7 +40,7 @@ bool EndsWithComma(std::string_view text) {
     return last != std::string_view::npos && text[last] == ',';
 }
 
-std::variant<int, UsageError> PrefixLength(std::string_view value) {
+std::variant<int, UsageError> PrefixLength(const OptionSpec& option, std::string_view value) {
     int length = -1;
     if (!value.empty() && value.size() <= 3 &&
         value.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -49,8 +48,8 @@ std::variant<int, UsageError> PrefixLength(std::string_view value) {
         for (char c : value) length = length * 10 + (c - '0');
     }
     if (length < 0 || length > 128) {
-        return UsageError{"--split needs a prefix length from 0 to 128, not '" +
-                          std::string(value) + "'"};
+        return UsageError{std::string(option.name) + " needs " + std::string(option.argumentIs) +
+                          " from 0 to 128, not '" + std::string(value) + "'"};
     }
     return length;
 }
@@ -61,12 +60,12 @@ struct Given {
     const OptionSpec* option;
 };
 
-std::string Refusal(const Given& given, Mode mode) {
+std::string Refusal(const Given& given, const OptionSpec* mode) {
     const std::string_view reason = given.option->refusal;
     std::string message;
     if (reason.empty()) {
         message.append("'").append(given.typed).append("' goes with ");
-        return message.append(NameOf(given.option->goesWith)).append(" only");
+        return message.append(given.option->goesWith).append(" only");
     }
     const std::size_t at = reason.find("{}");
     message.append(given.option->name).append(" ").append(reason.substr(0, at));
@@ -126,11 +125,11 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                     formatChosen = true;
                     break;
                 case Action::Mode:
-                    if (options.mode != Mode::Rows && options.mode != option->mode) {
+                    if (options.mode && options.mode != option) {
                         return UsageError{std::string(NameOf(options.mode)) + " and " +
                                           std::string(option->name) + " cannot be used together"};
                     }
-                    options.mode = option->mode;
+                    options.mode = option;
                     break;
                 case Action::Flag:
                     options.*(option->flag) = true;
@@ -153,13 +152,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                                   std::string(option->argumentIs)};
             }
             // Each option's argument, read as its mode wants it.
-            if (option->mode == Mode::In) {
+            if (option->argumentCompletes == Completes::List) {
                 options.inList = value;
                 // Typed unquoted, "a, b" comes as two arguments.
                 while (EndsWithComma(options.inList) && i + 1 < argc && argv[i + 1][0] != '-')
                     options.inList.append(" ").append(argv[++i]);
-            } else if (option->mode == Mode::Split) {
-                const auto length = PrefixLength(value);
+            } else {
+                const auto length = PrefixLength(*option, value);
                 if (const auto* error = std::get_if<UsageError>(&length)) return *error;
                 options.splitLength = std::get<int>(length);
             }
@@ -169,8 +168,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
     // mode that was forgotten.
     for (const bool rows : {false, true}) {
         for (const Given& bound : modeBound) {
-            if ((bound.option->goesWith == Mode::Rows) == rows &&
-                bound.option->goesWith != options.mode)
+            if (bound.option->goesWith.empty() == rows &&
+                bound.option->goesWith != NameOf(options.mode))
                 return UsageError{Refusal(bound, options.mode)};
         }
     }

@@ -10,17 +10,16 @@ namespace ipblocks::cli {
 
 enum class Format { Table, Json, Tsv };
 
-// What each text is read as: an address for the nine rows, a CIDR block, a
-// range, a part of the union to aggregate, a block to split, or a line to
-// filter by membership. Each but the rows is picked by its option's row of
-// kOptionTable.
-enum class Mode { Rows, Block, Range, Aggregate, Split, In };
+// An option of kOptionTable (OptionTable.h).
+struct OptionSpec;
 
 struct Options {
     Format format = Format::Table;
-    Mode mode = Mode::Rows;
+    // What each text is read as: the option whose row picked the mode
+    // (--block, --in, ...); nullptr for the nine rows.
+    const OptionSpec* mode = nullptr;
     bool cidr = false;       // the rows' prefix length and CIDR text as columns
-    int splitLength = 0;     // --split N
+    int splitLength = 0;     // --split N: a mode's number
     std::string inList;      // --in LIST
     bool invert = false;     // --in -v: the lines with no address inside
     bool count = false;      // --in -c: how many lines, not the lines

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
+#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "Escape.h"
 #include "Options.h"
@@ -14,76 +14,82 @@
 
 namespace ipblocks::cli {
 
-// Writes records in one format, each as its layout says:
-// - JSON: one object a record on one line, {"input":…,"outcome":…, then the
-//   fields, then the items as an array} or {…,"outcome":"error","message":…};
-// - TSV: one line an item (or a record without items), the cells
-//   tab-separated, after the input where the layout says so; an error is a
-//   row "INPUT<tab>error<tab>MESSAGE" there, and no row elsewhere;
-// - table: for people, escaped for a terminal; errors are not written here.
+// Writes records in one format, each as its layout says; one writer a
+// format, each in a file of its own under cli/writers/:
+// - JSON (JsonWriter.h): one object a record on one line, {"input":…,
+//   "outcome":…, then the fields, then the items as an array} or
+//   {…,"outcome":"error","message":…};
+// - TSV (TsvWriter.h): one line an item (or a record without items), the
+//   cells tab-separated, after the input where the layout says so; an error
+//   is a row "INPUT<tab>error<tab>MESSAGE" there, and no row elsewhere;
+// - table (TableWriter.h): for people, escaped for a terminal; errors are
+//   not written here.
 class RecordWriter {
 public:
-    RecordWriter(Output& out, Format format);
+    virtual ~RecordWriter() = default;
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
 
-    void Write(const Layout& layout, const Record& record);
+    // The writer of `format`.
+    [[nodiscard]] static std::unique_ptr<RecordWriter> For(Output& out, Format format);
 
-private:
-    void WriteJson(const Layout& layout, const Record& record);
-    void WriteTsv(const Layout& layout, const Record& record);
-    void WriteTable(const Layout& layout, const Record& record);
-    void WriteColumns(const Layout& layout, const Record& record);
-    // ',"name":"' of a column shown in JSON, its start kept in place for one
-    // copy of kKeyRoom bytes: most of what the writer copies is keys.
-    struct JsonKey {
-        static constexpr std::size_t kKeyRoom = 32;
-        std::array<char, kKeyRoom> start{};  // padded when the key is shorter
-        std::size_t size = 0;                // of the key, its opening quote included
-        std::size_t column = 0;              // in the layout's columns
-        std::string text;                    // the whole key
-        [[nodiscard]] std::string_view key() const { return text; }
-    };
-    struct JsonKeys {
-        std::vector<JsonKey> keys;
-        std::size_t room = 0;  // the most an object of these members takes
-    };
+    void Write(const Layout& layout, const Record& record) {
+        // The cache holds for one record: a line's buffer is the next line's.
+        escapedText_ = {};
+        escape_ = Escape::None;
+        WriteRecord(layout, record);
+    }
+    // A line as it came, a filter's (--in): as it is in the table, one
+    // escaped cell in TSV, a JSON string in JSON.
+    virtual void WriteLine(std::string_view line) = 0;
 
-    void WriteJsonValue(const Cell& cell);
-    // ',"name":' and the cell's value; `key` ends with a string's opening
-    // quote, left out for other values, and its comma is a brace for the
-    // first member.
-    void WriteMember(std::string_view key, bool first, const Cell& cell);
-    // The members of `keys`' columns, in one pass into reserved room, when no
-    // cell needs escaping and none is long; false, with nothing written,
-    // otherwise. `first` says whether a member is the object's first, and is
-    // kept up to date; `closeObject` ends the object too, and `comma` puts a
-    // comma before it.
-    bool WriteJsonAtOnce(const JsonKeys& keys, const Cell* cells, bool& first, bool closeObject,
-                         bool comma = false);
-    // The same, one member at a time, escaping what needs it.
-    void WriteJsonMembers(const JsonKeys& keys, const Cell* cells, bool& first);
+protected:
+    explicit RecordWriter(Output& out) : out_(out) {}
+
+    // The most cells an item has.
+    static constexpr std::size_t kMostItemColumns = 16;
+
+    static bool Shows(const Column& column, unsigned where) { return (column.shown & where) != 0; }
+
+    // Calls line(columns, cells) once for a record without items, with its
+    // fields, or once for each of its items, until the output fails.
+    template <class Line>
+    void EachLine(const Layout& layout, const Record& record, const Line& line) {
+        if (layout.listName.empty()) {
+            line(layout.fields, record.fields.data());
+            return;
+        }
+        std::array<Cell, kMostItemColumns> cells{};
+        for (std::size_t i = 0; i < record.items.count && !out_.failed(); ++i) {
+            record.items.get(record.items.context, i, cells.data());
+            line(layout.itemColumns, cells.data());
+        }
+    }
+
+    // A record; a cache a writer keeps holds for this record alone (a
+    // line's buffer is the next line's).
+    virtual void WriteRecord(const Layout& layout, const Record& record) = 0;
+
     void WriteCell(const Cell& cell, Escape format);
-    std::size_t Width(const Cell& cell);
-    Escape EscapeOf(std::string_view text, Escape format);
-    [[nodiscard]] static JsonKeys KeysOf(std::span<const Column> columns);
-    void PrepareKeys(const Layout& layout);
+    // The escape a typed text needs in `format`, decided once for the text
+    // at one place: the nine rows show one prefix twenty-seven times.
+    // (Inline: the fast JSON path asks it of every typed cell.)
+    Escape EscapeOf(std::string_view text, Escape format) {
+        if (text.data() != escapedText_.data() || text.size() != escapedText_.size() ||
+            format != escapedFormat_) {
+            escapedText_ = text;
+            escapedFormat_ = format;
+            escape_ = EscapeFor(format, text);
+        }
+        return escape_;
+    }
 
     Output& out_;
-    Format format_;
-    std::size_t tablesWritten_ = 0;
-    // The escape last decided for a typed text: the nine rows show one
-    // prefix twenty-seven times.
+
+private:
     std::string_view escapedText_;
     Escape escapedFormat_ = Escape::None;
     Escape escape_ = Escape::None;
-    std::size_t widthOf_ = 0;
-    const char* widthText_ = nullptr;
-    std::size_t widthSize_ = 0;
-    // "input", "outcome" and "message"; then the keys of the layout last
-    // written: of its fields, its list (',"name":[') and its item columns.
-    JsonKeys headKeys_;
-    const Layout* keysOf_ = nullptr;
-    JsonKeys fieldKeys_, itemKeys_;
-    std::string listKey_;
 };
 
 }  // namespace ipblocks::cli

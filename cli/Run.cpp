@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "Escape.h"
 #include "InputFile.h"
 #include "LineReader.h"
-#include "Modes.h"
+#include "OptionTable.h"
 #include "Options.h"
 #include "Output.h"
 #include "RecordWriter.h"
+#include "modes/Common.h"
+#include "modes/Mode.h"
 
 namespace ipblocks::cli {
 
@@ -44,12 +47,6 @@ constexpr std::string_view kHelpBelow =
     "or output failed. With --in: 0 when a line was printed (or counted), 1 when\n"
     "none was, 2 when a FILE could not be read or for a usage error.\n";
 
-// Where a text came from, for the message about it.
-struct Origin {
-    std::string_view kind;  // "argument" or "line"
-    std::size_t number;     // from 1
-};
-
 // A message of the block modes ends as every message of the tool does.
 std::string Sentence(std::string_view message) {
     std::string sentence(message);
@@ -57,66 +54,31 @@ std::string Sentence(std::string_view message) {
     return sentence;
 }
 
-class Processor {
+// Where every mode's records go: the writer of the chosen format, and
+// standard error.
+class Dispatch final : public Sink {
 public:
-    Processor(const Options& options, Output& out, Output& err)
+    Dispatch(const Options& options, Output& out, Output& err)
         : options_(options),
           out_(out),
           err_(err),
-          writer_(out, options.format),
-          rows_(options.cidr),
-          split_(options.splitLength) {}
+          writer_(RecordWriter::For(out, options.format)) {}
 
-    // False, with the reason, when the mode cannot start (--in's LIST).
-    bool Prepare(std::string& message) {
-        membership_.SetFirstOnly(options_.firstOnly);
-        return options_.mode != Mode::In || membership_.Load(options_.inList, message);
+    void Write(const Layout& layout, const Record& record, Origin origin) override {
+        if (out_.failed()) return;  // the run ends: nothing more is written
+        writer_->Write(layout, record);
+        if (record.outcome != Record::Outcome::Error) return;
+        sawError_ = true;
+        if (options_.format != Format::Json) Remark(origin, Sentence(record.message));
     }
 
-    void Process(std::string_view text, Origin origin) {
-        switch (options_.mode) {
-            case Mode::Rows:
-                ProcessRows(text, origin);
-                return;
-            case Mode::Block:
-                Write(BlockProducer::layout(), block_.Make(text), origin);
-                return;
-            case Mode::Range:
-                Write(RangeProducer::layout(), range_.Make(text), origin);
-                return;
-            case Mode::Split:
-                Write(SplitProducer::layout(), split_.Make(text), origin);
-                return;
-            case Mode::Aggregate:
-                if (std::string message; !aggregator_.Add(text, message)) {
-                    sawError_ = true;
-                    SayError(origin, Sentence(message));
-                }
-                return;
-            case Mode::In:
-                ProcessIn(text);
-                return;
-        }
+    void WriteLine(std::string_view line) override { writer_->WriteLine(line); }
+
+    void Remark(Origin origin, std::string_view message) override {
+        Say(Join({origin.kind, " ", std::to_string(origin.number), ": ", message}));
     }
 
-    // What comes once the input has ended: the union --aggregate has built,
-    // or the count of --in -c.
-    void Finish() {
-        if (options_.mode == Mode::In && options_.count) {
-            if (options_.format == Format::Json) out_.Append("{\"count\":");
-            out_.AppendDecimal(selected_);
-            out_.Append(options_.format == Format::Json ? "}\n" : "\n");
-        }
-        if (options_.mode != Mode::Aggregate) return;
-        aggregator_.Finish([this](const Record& record) {
-            if (!out_.failed()) writer_.Write(Aggregator::layout(), record);
-        });
-    }
-
-    int status() const {
-        if (options_.mode == Mode::In) return selected_ > 0 ? kAllRead : kConversionError;
-        return sawError_ ? kConversionError : kAllRead;
-    }
+    [[nodiscard]] bool sawError() const { return sawError_; }
 
     // "ipblocks-cli: MESSAGE." on standard error.
     void Say(std::string_view message) {
@@ -125,7 +87,8 @@ public:
         out_.Flush();
         err_.Append(kProgram);
         err_.Append(": ");
-        WriteVisible(err_, Sentence(message));
+        const std::string sentence = Sentence(message);
+        WriteEscaped(err_, sentence, EscapeFor(Escape::Visible, sentence));
         err_.Append('\n');
         err_.Flush();
     }
@@ -136,112 +99,24 @@ public:
     }
 
 private:
-    void Write(const Layout& layout, const Record& record, Origin origin) {
-        writer_.Write(layout, record);
-        if (record.outcome != Record::Outcome::Error) return;
-        sawError_ = true;
-        if (options_.format != Format::Json) SayError(origin, Sentence(record.message));
-    }
-
-    void ProcessRows(std::string_view text, Origin origin) {
-        const auto outcome = ComputeBlocks(text);
-        const Record record = rows_.Make(text, outcome);
-        writer_.Write(rows_.layout(), record);
-        if (record.outcome == Record::Outcome::Error) {
-            sawError_ = true;
-            if (options_.format != Format::Json) SayError(origin, WithFullStop(record.message));
-        }
-        // The rows are IPv4's alone: name the mode that answers what they cannot.
-        // (A loop: find_first_of calls memchr on the set for every byte.)
-        const auto marks = [](char c) {
-            return c == '/' || c == '-' || c == ':' || c == ' ' || c == '\t';
-        };
-        if (std::any_of(text.begin(), text.end(), marks)) {
-            if (std::holds_alternative<CidrBlock>(ParseCidrBlock(text))) {
-                SayError(origin, Quote(text) + " is a block: --block answers it.");
-            } else if (std::holds_alternative<AddressRange>(ParseRange(text))) {
-                SayError(origin, Quote(text) + " is a range: --range answers it.");
-            } else if (const auto address = ParseIpAddress(text); address && address->v6) {
-                SayError(origin, Join({Quote(text), " is an IPv6 address: --block answers it as '",
-                                       text, "/128'."}));
-            }
-        }
-    }
-
-    // The lines -v selects or not, as grep picks them; JSON without -v gives
-    // every line its outcome.
-    void ProcessIn(std::string_view text) {
-        // A record names the longest block that holds the line's address:
-        // it is made only where it is written. A filter or a count needs to
-        // know only whether the line is inside.
-        const bool written =
-            !options_.count && (options_.format == Format::Json ||
-                                (options_.format == Format::Tsv && !options_.invert));
-        Record record;
-        const bool matched =
-            written ? (record = membership_.Make(text)).outcome == Record::Outcome::Answer
-                    : membership_.Holds(text);
-        const bool selected = matched != options_.invert;
-        selected_ += selected ? 1 : 0;
-        if (options_.count || (!selected && (options_.invert || options_.format != Format::Json)))
-            return;
-        if (!written) {
-            // A filter: the line as it came, as grep prints it; in TSV one
-            // cell, escaped as every TSV cell is.
-            if (options_.format == Format::Tsv) {
-                WriteEscaped(out_, text, EscapeFor(Escape::Tsv, text));
-            } else {
-                out_.Append(text);
-            }
-            out_.Append('\n');
-        } else {
-            writer_.Write(Membership::layout(), record);
-        }
-    }
-
-    static std::string Quote(std::string_view text) { return Join({"'", text, "'"}); }
-
-    void SayError(Origin origin, const std::string& message) {
-        Say(Join({origin.kind, " ", std::to_string(origin.number), ": ", message}));
-    }
-
-    void WriteVisible(Output& out, std::string_view text) {
-        WriteEscaped(out, text, EscapeFor(Escape::Visible, text));
-    }
-
     const Options& options_;
     Output& out_;
     Output& err_;
-    RecordWriter writer_;
-    RowsProducer rows_;
-    BlockProducer block_;
-    RangeProducer range_;
-    SplitProducer split_;
-    Aggregator aggregator_;
-    Membership membership_;
+    std::unique_ptr<RecordWriter> writer_;
     bool sawError_ = false;
-    std::uint64_t selected_ = 0;  // --in's lines that are printed or counted
 };
 
-// Typed unquoted, "10.0.0.1 255.255.255.0" and "10.0.0.0 - 10.0.0.255" come
-// as two and three arguments: each is read as the one text it was meant as.
-// The number of each text is that of its first argument.
-std::vector<std::pair<std::string, std::size_t>> JoinedTexts(const Options& options) {
+// The texts of the arguments, each with the number of its first argument:
+// the mode says how many arguments one text takes.
+std::vector<std::pair<std::string, std::size_t>> JoinedTexts(const Mode& mode,
+                                                             const Options& options) {
     std::vector<std::pair<std::string, std::size_t>> texts;
     const auto& args = options.texts;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string text(args[i]);
-        const std::size_t number = i + 1;
-        if (options.mode == Mode::Block && text != "-" && i + 1 < args.size() &&
-            text.find('/') == std::string::npos && ParseIpAddress(text)) {
-            const auto mask = ParseIpAddress(args[i + 1]);
-            if (mask && !mask->v6) text = Join({text, " ", args[++i]});
-        } else if (options.mode == Mode::Range && text != "-" && i + 2 < args.size() &&
-                   args[i + 1] == "-") {
-            text = Join({text, " - ", args[i + 2]});
-            i += 2;
-        }
-        texts.emplace_back(std::move(text), number);
+    for (std::size_t i = 0; i < args.size();) {
+        std::string text;
+        const std::size_t taken = mode.JoinArguments(args.data() + i, args.size() - i, text);
+        texts.emplace_back(std::move(text), i + 1);
+        i += taken;
     }
     return texts;
 }
@@ -256,16 +131,6 @@ bool Say(std::FILE* stream, std::string_view text) {
 int IoFailure(const char* what, int error) {
     std::fprintf(stderr, "%s: %s: %s.\n", kProgram.data(), what, std::strerror(error));
     return kIoError;
-}
-
-// The hint for a FILE of --in that cannot be read but reads as a block:
-// typed after LIST without the comma that would have joined it.
-std::string HintForFile(std::string_view name) {
-    IpAddress first, last;
-    std::string_view zone;
-    std::string message;
-    if (!ReadSpan(name, first, last, zone, message)) return {};
-    return Join({"; a block to look for belongs in LIST, after a comma: --in LIST,", name});
 }
 
 }  // namespace
@@ -289,28 +154,31 @@ int Run(int argc, const char* const* argv) {
 
     Output out(stdout);
     Output err(stderr);
-    Processor processor(options, out, err);
-    if (std::string message; !processor.Prepare(message)) {
-        processor.Say(message);
+    Dispatch sink(options, out, err);
+    // The mode of the option that picked it, the rows without one.
+    const OptionSpec* row = options.mode;
+    const std::unique_ptr<Mode> mode = (row ? row->make : MakeRowsMode)(options);
+    if (std::string message; !mode->Start(message)) {
+        sink.Say(message);
         return kUsageError;
     }
-    const auto texts = JoinedTexts(options);
+    // A mode whose arguments are files reads them grep's way: one that
+    // cannot be read is named, the others are read, and the status says so
+    // at the end. It prints a line byte for byte, the CR of a CRLF line too.
+    const bool readsFiles = row && row->operandCompletes == Completes::Files;
     std::size_t lineNumber = 0;
-    // --in prints a line byte for byte, the CR of a CRLF line too.
-    LineReader reader(STDIN_FILENO, &out, options.mode == Mode::In);
+    LineReader reader(STDIN_FILENO, &out, readsFiles);
     const auto failed = [&] { return out.failed() || err.failed() || reader.error() != 0; };
     const auto readStandardInput = [&] {
         std::string_view line;
-        while (!failed() && reader.Next(line)) processor.Process(line, {"line", ++lineNumber});
+        while (!failed() && reader.Next(line)) mode->Take(line, {"line", ++lineNumber}, sink);
     };
-    // --in reads files, grep's way: one that cannot be read is named, the
-    // others are read, and the status says so at the end.
     bool unreadable = false;
-    if (options.mode == Mode::In) {
+    if (readsFiles) {
         const auto readFrom = [&](LineReader& from) {
             std::string_view line;
             while (!out.failed() && !err.failed() && from.Next(line))
-                processor.Process(line, {"line", 0});
+                mode->Take(line, {"line", 0}, sink);
         };
         const std::vector<std::string_view> files =
             options.texts.empty() ? std::vector<std::string_view>{"-"} : options.texts;
@@ -319,7 +187,7 @@ int Run(int argc, const char* const* argv) {
                 const bool failedBefore = reader.error() != 0;
                 readFrom(reader);
                 if (reader.error() != 0 && !failedBefore) {
-                    processor.SayUnreadable("standard input", reader.error());
+                    sink.SayUnreadable("standard input", reader.error());
                     unreadable = true;
                 }
                 continue;
@@ -328,35 +196,35 @@ int Run(int argc, const char* const* argv) {
             const int fd = OpenInputFile(name);
             if (fd < 0) {
                 const int error = errno;
-                processor.SayUnreadable(name, error, error == ENOENT ? HintForFile(name) : "");
+                sink.SayUnreadable(name, error, error == ENOENT ? mode->MissingFileHint(name) : "");
                 unreadable = true;
                 continue;
             }
             LineReader file(fd, &out, true);
             readFrom(file);
             if (file.error() != 0) {
-                processor.SayUnreadable(name, file.error());
+                sink.SayUnreadable(name, file.error());
                 unreadable = true;
             }
             CloseInputFile(fd);
         }
     } else {
+        const auto texts = JoinedTexts(*mode, options);
         if (texts.empty()) readStandardInput();
         for (std::size_t i = 0; i < texts.size() && !failed(); ++i) {
             if (texts[i].first == "-") {
                 readStandardInput();
             } else {
-                processor.Process(texts[i].first, {"argument", texts[i].second});
+                mode->Take(texts[i].first, {"argument", texts[i].second}, sink);
             }
         }
     }
-    if (!out.failed() && !err.failed() && (options.mode == Mode::In || reader.error() == 0))
-        processor.Finish();
+    if (!out.failed() && !err.failed() && (readsFiles || reader.error() == 0)) mode->End(sink);
     out.Flush();
-    if (reader.error() != 0 && options.mode != Mode::In) return IoFailure("read", reader.error());
+    if (reader.error() != 0 && !readsFiles) return IoFailure("read", reader.error());
     if (out.failed()) return IoFailure("write", out.error());
     if (err.failed()) return kIoError;  // nowhere left to say so
-    return unreadable ? kUnreadableFile : processor.status();
+    return unreadable ? kUnreadableFile : mode->Status(sink.sawError());
 }
 
 }  // namespace ipblocks::cli

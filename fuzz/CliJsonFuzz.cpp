@@ -14,9 +14,14 @@
 #include "BlockTable.h"
 #include "LineReader.h"
 #include "Models.h"
-#include "Modes.h"
 #include "Output.h"
-#include "RecordWriter.h"
+#include "modes/Aggregate.h"
+#include "modes/Block.h"
+#include "modes/In.h"
+#include "modes/Range.h"
+#include "modes/Split.h"
+#include "modes/Table.h"
+#include "writers/JsonWriter.h"
 
 namespace {
 
@@ -165,10 +170,7 @@ std::vector<std::string> ModelLines(std::string_view input) {
 // each must parse and give back the input it was written for.
 class JsonLines {
 public:
-    JsonLines()
-        : stream_(open_memstream(&written_, &length_)),
-          out_(stream_),
-          writer_(out_, ipblocks::cli::Format::Json) {
+    JsonLines() : stream_(open_memstream(&written_, &length_)), out_(stream_), writer_(out_) {
         ::Check(stream_ != nullptr);
     }
 
@@ -199,7 +201,7 @@ private:
     std::size_t length_ = 0;
     std::FILE* stream_;
     ipblocks::cli::Output out_;
-    ipblocks::cli::RecordWriter writer_;
+    ipblocks::cli::JsonWriter writer_;
     std::vector<std::pair<bool, std::string>> inputs_;
 };
 

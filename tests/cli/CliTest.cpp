@@ -749,6 +749,45 @@ TEST(Cli, AggregateWritesTheFewestBlocksOfTheUnion) {
               "\n");
 }
 
+// A bad text takes one route in every mode: an error record in JSON (and
+// nothing on standard error), a message with its line elsewhere; the other
+// texts go on and the status is 1. --aggregate's record comes as the line
+// does, before the union it writes at the end.
+TEST(Cli, ABadTextIsAnErrorRecordInEveryMode) {
+    const std::string input = "10.0.0.0/25\nnonsense\n10.0.0.128/25\n";
+    const std::string record = R"({"input":"nonsense","outcome":"error","message":"'nonsense' )";
+    const struct {
+        std::vector<std::string> options;
+        std::string firstLine;  // of standard output
+        std::string err;
+    } cases[] = {
+        {{"--aggregate", "--json"}, record + R"(is not an address, block or range"})", ""},
+        {{"--block", "--json"}, R"({"input":"10.0.0.0/25","outcome":"block",)", ""},
+        {{"--aggregate"},
+         "10.0.0.0/24",
+         "ipblocks-cli: line 2: 'nonsense' is not an address, block or range.\n"},
+        {{"--aggregate", "--tsv"},
+         "10.0.0.0/24",
+         "ipblocks-cli: line 2: 'nonsense' is not an address, block or range.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        const Result r = RunCli(c.options, input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(0, c.firstLine.size()), c.firstLine);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // Block's bad line is a record in its place, the same three members.
+    const Result block = RunCli({"--block", "--json"}, input);
+    EXPECT_NE(block.out.find("\n" + record + R"(is not an IPv4 or IPv6 address"})" + "\n"),
+              std::string::npos);
+    const Result aggregate = RunCli({"--aggregate", "--json"}, input);
+    EXPECT_EQ(aggregate.out, record + R"(is not an address, block or range"})" +
+                                 "\n"
+                                 R"({"cidr":"10.0.0.0/24","network":"10.0.0.0","prefixLength":24})"
+                                 "\n");
+}
+
 TEST(Cli, SplitWritesEachSubnetAndRefusesTooMany) {
     const Result r = RunCli({"--split", "26", "10.0.0.77/24", "10.0.0.0/27"});
     EXPECT_EQ(r.status, 1);
@@ -1223,6 +1262,7 @@ TEST(Cli, MessagesNameWhatWasTypedWhereItWas) {
             const Result r = RunCli(c.args, c.input);
             EXPECT_EQ(FirstLine(r.out) + "\n", c.out);
             EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, c.status) << "signal " << r.signal;
             continue;
         }
         ExpectRuns(c);

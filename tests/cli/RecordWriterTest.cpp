@@ -14,7 +14,7 @@
 #include "Escape.h"
 #include "Output.h"
 #include "Record.h"
-#include "RecordWriter.h"
+#include "writers/JsonWriter.h"
 
 namespace ipblocks::cli {
 namespace {
@@ -88,13 +88,13 @@ struct Items {
     }
 };
 
-std::string Written(const Layout& layout, const Record& record) {
+std::string Written(const Layout& layout, const Record& record, bool atOnce) {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&bytes, &size);
     {
         Output out(stream);
-        RecordWriter writer(out, Format::Json);
+        JsonWriter writer(out, atOnce);
         writer.Write(layout, record);
         out.Flush();
     }
@@ -104,7 +104,7 @@ std::string Written(const Layout& layout, const Record& record) {
     return written;
 }
 
-TEST(RecordWriter, WritesJsonAsItsModelWhateverTheCellsHold) {
+TEST(JsonWriter, WritesJsonAsItsModelWhateverTheCellsHold) {
     // Lengths about the writer's copies of 4, 8, 16 and 32 bytes, its limit
     // on a cell written at once, and its buffer's threshold.
     std::vector<std::string> texts;
@@ -149,7 +149,9 @@ TEST(RecordWriter, WritesJsonAsItsModelWhateverTheCellsHold) {
                 record.message = text;
                 record.fields = fields;
                 record.items = {items.cells.size(), &items, &Items::Get};
-                EXPECT_EQ(Written(kLayout, record), Model(kLayout, record, items.cells));
+                const std::string model = Model(kLayout, record, items.cells);
+                EXPECT_EQ(Written(kLayout, record, false), model) << "the plain path";
+                EXPECT_EQ(Written(kLayout, record, true), model) << "the fast path";
             }
         }
     }
