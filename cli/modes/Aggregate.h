@@ -31,6 +31,10 @@ public:
     // Calls write(record) for each block of the union, in order.
     template <class Write>
     void Finish(Write&& write);
+    // Calls visit(first, last, zone) for each range of the union, in the
+    // same order: the zone empty for none, held by the aggregator.
+    template <class Visit>
+    void ForEachRange(Visit&& visit);
     [[nodiscard]] static const Layout& layout();
 
 private:
@@ -59,25 +63,27 @@ private:
     AddressText network_;
 };
 
-template <class Write>
-void Aggregator::Finish(Write&& write) {
+template <class Visit>
+void Aggregator::ForEachRange(Visit&& visit) {
     Compact4();
-    for (const Range4& range : v4_) {
-        for (const CidrBlock& block :
-             CoverAddresses({false, 0, range.first}, {false, 0, range.last}))
-            write(Make(block));
-    }
+    for (const Range4& range : v4_)
+        visit(IpAddress{false, 0, range.first}, IpAddress{false, 0, range.last},
+              std::string_view{});
     Compact6(v6_);
-    for (const Range6& range : v6_.ranges) {
-        for (const CidrBlock& block : CoverAddresses(range.first, range.last)) write(Make(block));
-    }
+    for (const Range6& range : v6_.ranges) visit(range.first, range.last, std::string_view{});
     for (auto& [zone, list] : zones_) {
         Compact6(list);
-        for (const Range6& range : list.ranges) {
-            for (const CidrBlock& block : CoverAddresses(range.first, range.last))
-                write(Make(block, zone));
-        }
+        for (const Range6& range : list.ranges)
+            visit(range.first, range.last, std::string_view(zone));
     }
+}
+
+template <class Write>
+void Aggregator::Finish(Write&& write) {
+    ForEachRange([&](const IpAddress& first, const IpAddress& last, std::string_view zone) {
+        for (const CidrBlock& block : CoverAddresses(first, last))
+            write(zone.empty() ? Make(block) : Make(block, zone));
+    });
 }
 
 }  // namespace ipblocks::cli
