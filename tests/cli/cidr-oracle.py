@@ -407,13 +407,14 @@ def plan(net, counts):
         if candidate.version == 6:
             return candidate.num_addresses >= count
         return sum(1 for _ in itertools.islice(candidate.hosts(), count)) >= count
+    make = type(net.network_address)
     subnets, start = [], int(net.network_address)
     for count in sorted(counts, key=lambda c: -c):
         prefix = next((p for p in range(net.max_prefixlen, net.prefixlen - 1, -1)
-                       if holds(ipaddress.ip_network((0, p)), count)), None)
+                       if holds(ipaddress.ip_network((make(0), p)), count)), None)
         if prefix is None:
             return None
-        subnet = ipaddress.ip_network((start, prefix))
+        subnet = ipaddress.ip_network((make(start), prefix))
         if subnet.broadcast_address > net.broadcast_address:
             return None
         subnets.append((count, subnet))
