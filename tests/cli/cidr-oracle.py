@@ -388,7 +388,7 @@ for bits, make in ((32, v4), (128, v6)):
                 ipaddress.summarize_address_range(make(first), make(last)))
 for text, answer, addresses in zip(texts, run("--list", texts), want):
     check(text, "addresses", [address(a) for a in answer.get("addresses", [])], addresses)
-listed_addresses = sum(len(w) for w in want)
+listed_texts, listed_addresses = len(texts), sum(len(w) for w in want)
 merged = []
 for net in list(ipaddress.collapse_addresses(nets4)) + list(ipaddress.collapse_addresses(nets6)):
     if merged and merged[-1][1].version == net.version and \
@@ -454,5 +454,5 @@ print("--block, --range, --aggregate, --split and --in agree with Python's ipadd
       sum(1 for _ in blocks()), "blocks,", len(cases), "ranges,", aggregated,
       "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter;",
       "with zone ids,", zoned_ranges, "ranges,", zoned_aggregated, "texts to aggregate and",
-      len(zlines), "lines to filter; --list on", len(texts), "texts and", listed_addresses,
+      len(zlines), "lines to filter; --list on", listed_texts, "texts and", listed_addresses,
       "addresses; --hosts on", planned, "plans")
