@@ -5,7 +5,7 @@
 #     written to /dev/null: lines and bytes per second (hyperfine);
 #   - ipblocks-cli --block and --range --json on 1,000,000 lines each;
 #   - ipblocks-cli beside iprange, alternately on the same seeded inputs:
-#     CPU-time ratios for ranges to CIDR and aggregation, and the rates of
+#     CPU-time ratios for ranges to CIDR, aggregation and --except, and the rates of
 #     --block --json and the nine rows' --json (bench/versus-iprange.py);
 #   - ipblocks-cli --in beside grepcidr and grep -F, alternately on the same
 #     seeded log of 3,000,000 lines: CPU-time ratios, MB/s and peak memory

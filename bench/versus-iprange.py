@@ -37,6 +37,10 @@ prefixes = write("prefixes.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange
 blocks = write("blocks.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange(33)}\n"
                               for _ in range(1_000_000)))
 addresses = write("addresses.txt", (dotted(rng.getrandbits(32)) + "\n" for _ in range(1_000_000)))
+# --except's LIST: 100,000 prefixes taken out of the 1,000,000 above, long
+# enough that each cuts a hole rather than the whole space.
+exceptions = write("except.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange(12, 33)}\n"
+                                  for _ in range(100_000)))
 
 
 def cpu_seconds(command, source):
@@ -72,6 +76,17 @@ for job, source, target in (
 ):
     mine, peer = median_cpu([[tool, "--aggregate"], ["iprange", source]], source)
     print(f"{job:<48} {mine:8.3f} {peer:10.3f} {mine / peer:6.2f} {target:7.2f}")
+# --except beside iprange --except, after the same answer.
+ours = subprocess.run([tool, "--except", "@" + exceptions], stdin=open(prefixes),
+                      capture_output=True, text=True).stdout.split()
+theirs = subprocess.run(["iprange", prefixes, "--except", exceptions], capture_output=True,
+                        text=True).stdout.split()
+if [b if "/" in b else b + "/32" for b in theirs] != ours:
+    sys.exit("ipblocks-cli --except and iprange --except disagree")
+mine, peer = median_cpu([[tool, "--except", "@" + exceptions],
+                         ["iprange", prefixes, "--except", exceptions]], prefixes)
+print(f"{'1,000,000 IPv4 prefixes --except 100,000':<48} {mine:8.3f} {peer:10.3f} "
+      f"{mine / peer:6.2f} {0.5:7.2f}")
 (mine,) = median_cpu([[tool, "--range"]], ranges)
 print(f"{'  the ranges with --range (no merging)':<48} {mine:8.3f}")
 

@@ -13,67 +13,24 @@
 #include <bit>
 #include <cstring>
 
+#include "Uint128.h"
+
 namespace ipblocks {
 
 namespace {
 
-// Addresses as 128-bit numbers, in two halves: no compiler's 128-bit type is
-// there on every target (32-bit Windows has none).
-struct U128 {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    friend bool operator==(const U128&, const U128&) = default;
-};
-
-bool Less(U128 a, U128 b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-U128 Add(U128 a, U128 b) {
-    const std::uint64_t low = a.low + b.low;
-    return {a.high + b.high + (low < a.low ? 1 : 0), low};
-}
-U128 Subtract(U128 a, U128 b) {
-    return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
-}
-U128 And(U128 a, U128 b) {
-    return {a.high & b.high, a.low & b.low};
-}
-U128 Or(U128 a, U128 b) {
-    return {a.high | b.high, a.low | b.low};
-}
-// 2^n, for n below 128.
-U128 PowerOfTwo(int n) {
-    return n >= 64 ? U128{std::uint64_t{1} << (n - 64), 0} : U128{0, std::uint64_t{1} << n};
-}
-// The `ones` low bits set, for `ones` from 0 to 128.
-U128 LowOnes(int ones) {
-    if (ones >= 128) return {~std::uint64_t{0}, ~std::uint64_t{0}};
-    return Subtract(PowerOfTwo(ones), U128{0, 1});
-}
-// Trailing zero bits of a, `bits` for zero.
-int TrailingZeros(U128 a, int bits) {
-    if (a.low != 0) return std::min(std::countr_zero(a.low), bits);
-    if (a.high != 0) return std::min(64 + std::countr_zero(a.high), bits);
-    return bits;
-}
-// The bits a needs: 0 for zero.
-int BitWidth(U128 a) {
-    return a.high != 0 ? 64 + static_cast<int>(std::bit_width(a.high))
-                       : static_cast<int>(std::bit_width(a.low));
-}
-
-U128 ValueOf(const IpAddress& address) {
+Uint128 ValueOf(const IpAddress& address) {
     return {address.high, address.low};
 }
-IpAddress AddressOf(bool v6, U128 value) {
+IpAddress AddressOf(bool v6, Uint128 value) {
     return {v6, value.high, value.low};
 }
-U128 HostBits(int bits, int prefixLength) {
-    return LowOnes(bits - prefixLength);
+Uint128 HostBits(int bits, int prefixLength) {
+    return Uint128::LowOnes(bits - prefixLength);
 }
-U128 MaskOf(int bits, int prefixLength) {
-    const U128 host = HostBits(bits, prefixLength);
-    const U128 all = LowOnes(bits);
+Uint128 MaskOf(int bits, int prefixLength) {
+    const Uint128 host = HostBits(bits, prefixLength);
+    const Uint128 all = Uint128::LowOnes(bits);
     return {all.high & ~host.high, all.low & ~host.low};
 }
 
@@ -321,10 +278,10 @@ std::variant<ZonedBlock, CidrError> ParseZonedBlock(std::string_view text) {
 BlockFacts DescribeBlock(const CidrBlock& block) {
     const bool v6 = block.address.v6;
     const int bits = block.address.Bits();
-    const U128 mask = MaskOf(bits, block.prefixLength);
-    const U128 host = HostBits(bits, block.prefixLength);
-    const U128 network = And(ValueOf(block.address), mask);
-    const U128 last = Or(network, host);
+    const Uint128 mask = MaskOf(bits, block.prefixLength);
+    const Uint128 host = HostBits(bits, block.prefixLength);
+    const Uint128 network = ValueOf(block.address) & mask;
+    const Uint128 last = network | host;
 
     BlockFacts facts;
     facts.network = AddressOf(v6, network);
@@ -341,8 +298,8 @@ BlockFacts DescribeBlock(const CidrBlock& block) {
         // a broadcast address.
         if (block.prefixLength <= 30) {
             facts.broadcast = AddressOf(false, last);
-            facts.firstUsable = AddressOf(false, Add(network, U128{0, 1}));
-            facts.lastUsable = AddressOf(false, Subtract(last, U128{0, 1}));
+            facts.firstUsable = AddressOf(false, network + Uint128{0, 1});
+            facts.lastUsable = AddressOf(false, last - Uint128{0, 1});
         }
     }
     return facts;
@@ -385,7 +342,7 @@ std::variant<AddressRange, CidrError> ParseRange(std::string_view text) {
         return CidrError{"the range mixes IPv4 and IPv6: " + Quoted(Trimmed(text))};
     if (!from.zone.empty() && !to.zone.empty() && from.zone != to.zone)
         return CidrError{"the range's ends are in different zones: " + Quoted(Trimmed(text))};
-    if (Less(ValueOf(to.address), ValueOf(from.address)))
+    if (ValueOf(to.address) < ValueOf(from.address))
         return CidrError{"the range ends before it begins: " + Quoted(Trimmed(text))};
 
     return AddressRange{from.address, to.address, from.zone.empty() ? to.zone : from.zone};
@@ -401,48 +358,48 @@ std::vector<CidrBlock> CoverAddresses(const IpAddress& first, const IpAddress& l
     const bool v6 = first.v6;
     const int bits = first.Bits();
     std::vector<CidrBlock> blocks;
-    U128 start = ValueOf(first);
-    const U128 end = ValueOf(last);
+    Uint128 start = ValueOf(first);
+    const Uint128 end = ValueOf(last);
     for (;;) {
         // The largest block aligned at `start` that does not pass `end`:
         // no larger than the addresses left, 2^128 of them when the count
         // wraps to 0.
-        const U128 left = Add(Subtract(end, start), U128{0, 1});
-        const int fits = left == U128{} ? 128 : BitWidth(left) - 1;
-        const int size = std::min(TrailingZeros(start, bits), fits);
+        const Uint128 left = end - start + Uint128{0, 1};
+        const int fits = left == Uint128{} ? 128 : left.BitWidth() - 1;
+        const int size = std::min(start.TrailingZeros(bits), fits);
         blocks.push_back({AddressOf(v6, start), bits - size});
-        const U128 blockLast = Or(start, LowOnes(size));
+        const Uint128 blockLast = start | Uint128::LowOnes(size);
         if (blockLast == end) break;
-        start = Add(blockLast, U128{0, 1});
+        start = blockLast + Uint128{0, 1};
     }
     return blocks;
 }
 
 IpAddress NetworkAddress(const CidrBlock& block) {
     return AddressOf(block.address.v6,
-                     And(ValueOf(block.address), MaskOf(block.address.Bits(), block.prefixLength)));
+                     ValueOf(block.address) & MaskOf(block.address.Bits(), block.prefixLength));
 }
 
 IpAddress LastAddress(const CidrBlock& block) {
-    return AddressOf(block.address.v6, Or(ValueOf(block.address),
-                                          HostBits(block.address.Bits(), block.prefixLength)));
+    return AddressOf(block.address.v6,
+                     ValueOf(block.address) | HostBits(block.address.Bits(), block.prefixLength));
 }
 
 CidrBlock Subnet(const CidrBlock& block, int prefixLength, std::uint64_t index) {
     const int bits = block.address.Bits();
-    const U128 network = And(ValueOf(block.address), MaskOf(bits, block.prefixLength));
+    const Uint128 network = ValueOf(block.address) & MaskOf(bits, block.prefixLength);
     const int shift = bits - prefixLength;
     // A shift of 128 (a /0 split into /0) is past a 64-bit number's: its
     // one subnet is the block.
-    const U128 offset = shift == 128  ? U128{0, 0}
-                        : shift >= 64 ? U128{index << (shift - 64), 0}
-                        : shift == 0  ? U128{0, index}
-                                      : U128{index >> (64 - shift), index << shift};
-    return {AddressOf(block.address.v6, Or(network, offset)), prefixLength};
+    const Uint128 offset = shift == 128  ? Uint128{0, 0}
+                           : shift >= 64 ? Uint128{index << (shift - 64), 0}
+                           : shift == 0  ? Uint128{0, index}
+                                         : Uint128{index >> (64 - shift), index << shift};
+    return {AddressOf(block.address.v6, network | offset), prefixLength};
 }
 
 std::string ReverseZone(const CidrBlock& block) {
-    const U128 value = ValueOf(block.address);
+    const Uint128 value = ValueOf(block.address);
     const int step = block.address.v6 ? 4 : 8;
     const int labels = block.prefixLength / step;  // whole octets or nibbles
     std::string zone;
@@ -460,9 +417,9 @@ std::string ReverseZone(const CidrBlock& block) {
 }
 
 std::size_t WriteCidr(const CidrBlock& block, char* text) {
-    const U128 mask = MaskOf(block.address.Bits(), block.prefixLength);
+    const Uint128 mask = MaskOf(block.address.Bits(), block.prefixLength);
     std::size_t length =
-        WriteIpAddress(AddressOf(block.address.v6, And(ValueOf(block.address), mask)), text);
+        WriteIpAddress(AddressOf(block.address.v6, ValueOf(block.address) & mask), text);
     text[length++] = '/';
     if (block.prefixLength >= 100) text[length++] = '1';
     if (block.prefixLength >= 10)

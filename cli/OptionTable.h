@@ -46,14 +46,40 @@ struct OptionSpec {
     std::string Options::*text = nullptr;  // an argument kept as typed, for its mode to read
     std::string_view operand = "TEXT";     // Action::Mode: what its arguments are
     Completes operandCompletes = Completes::Nothing;
-    bool anyMode = true;             // false: goes with `goesWith` alone
-    std::string_view goesWith = {};  // the option of that mode; empty: the nine rows
+    bool anyMode = true;  // false: goes with `goesWith` alone
+    // The option of that mode, or of each such mode, apart by blanks; empty:
+    // the nine rows.
+    std::string_view goesWith = {};
     // Why it does not go with another mode ({} stands for that mode's name);
     // empty for "'-v' goes with --in only".
     std::string_view refusal = {};
     std::string_view help;
     std::string_view doc;
 };
+
+// Whether `option` goes with the mode whose option is named `mode` (empty:
+// the nine rows).
+constexpr bool GoesWith(const OptionSpec& option, std::string_view mode) {
+    if (option.anyMode) return true;
+    std::string_view modes = option.goesWith;
+    if (modes.empty()) return mode.empty();
+    for (std::size_t blank = 0; blank != std::string_view::npos; modes.remove_prefix(blank + 1)) {
+        blank = modes.find(' ');
+        if (modes.substr(0, blank) == mode) return true;
+    }
+    return false;
+}
+
+// Whether two options that go with some modes alone go with one of them.
+constexpr bool GoTogether(const OptionSpec& a, const OptionSpec& b) {
+    std::string_view modes = a.goesWith;
+    if (a.anyMode || modes.empty()) return GoesWith(b, modes);
+    for (std::size_t blank = 0; blank != std::string_view::npos; modes.remove_prefix(blank + 1)) {
+        blank = modes.find(' ');
+        if (GoesWith(b, modes.substr(0, blank))) return true;
+    }
+    return false;
+}
 
 // Each mode's maker, in its file under cli/modes/.
 std::unique_ptr<Mode> MakeRowsMode(const Options& options);  // no option: the default
@@ -64,6 +90,8 @@ std::unique_ptr<Mode> MakeSplitMode(const Options& options);
 std::unique_ptr<Mode> MakeInMode(const Options& options);
 std::unique_ptr<Mode> MakeListMode(const Options& options);
 std::unique_ptr<Mode> MakeHostsMode(const Options& options);
+std::unique_ptr<Mode> MakeExceptMode(const Options& options);  // modes/SetAlgebra.cpp
+std::unique_ptr<Mode> MakeCommonMode(const Options& options);  // modes/SetAlgebra.cpp
 
 // The options in the order the help and the man page list them. To add one,
 // add its row here; a mode's row also names its maker, declared above and
@@ -178,8 +206,40 @@ status is 1; blank lines are skipped.
 Addresses with a zone id (`fe80::1%eth0`) are merged per zone and written
 with it (`fe80::%eth0/64`), after the IPv6 without one, zones in byte
 order. Ranges are merged as they come in: memory grows with the distinct
-ranges held (8 bytes an IPv4 range, 48 an IPv6 one, up to four times that
+ranges held (8 bytes an IPv4 range, 32 an IPv6 one, up to four times that
 between merges, and each zone's name once), not with the lines read.)",
+    },
+    {
+        .name = "--except",
+        .argument = "LIST",
+        .argumentIs = "a LIST",
+        .argumentCompletes = Completes::List,
+        .action = Action::Mode,
+        .make = MakeExceptMode,
+        .help = "the TEXTs as --aggregate reads them, less the addresses of\n"
+                "LIST (as --in reads it): the fewest blocks that cover what is\n"
+                "left, in order",
+        .doc = R"(The texts, read as `--aggregate` reads them, less every address of
+*LIST*: prints the fewest blocks that cover exactly what is left, in
+`--aggregate`'s order and form (a blocklist less an allow-list, WireGuard's
+`0.0.0.0/0` less the LAN). *LIST* is read as `--in` reads it (items,
+ranges, `@`*FILE* with comments); an error in it names `--except` and
+the item's place and stops the tool. A *LIST* block with a zone id takes
+addresses out of that zone only; one without, out of every zone.)",
+    },
+    {
+        .name = "--common",
+        .argument = "LIST",
+        .argumentIs = "a LIST",
+        .argumentCompletes = Completes::List,
+        .action = Action::Mode,
+        .make = MakeCommonMode,
+        .help = "the TEXTs as --aggregate reads them, only the addresses that\n"
+                "LIST holds too: the fewest blocks that cover those, in order",
+        .doc = R"(The texts, read as `--aggregate` reads them, and *LIST*: prints the fewest
+blocks that cover exactly the addresses both hold, in `--aggregate`'s
+order and form. *LIST* is read as for `--except`, and a block of it
+without a zone id holds the addresses of every zone.)",
     },
     {
         .name = "--split",
@@ -335,13 +395,26 @@ objects.)",
         .letter = 'c',
         .flag = &Options::count,
         .anyMode = false,
-        .goesWith = "--in",
-        .help = "with --in: only the number of lines that would be printed",
-        .doc = R"(With `--in`: only the number of lines that would be printed,
+        .goesWith = "--in --aggregate --except --common",
+        .help = "only a count: with --in, of the lines that would be printed;\n"
+                "otherwise of the addresses the union (or --except's or\n"
+                "--common's answer) covers, per family and in all; alone, of\n"
+                "the TEXTs as --aggregate reads them",
+        .doc = R"(Only a count of what would be printed.
+
+With `--in`: the number of lines that would be printed,
 summed over every *FILE*, as grepcidr sums them (unlike grep, no count
 per file), in JSON `{"count":`*N*`}`. Without `-v` that is the matched
 lines in every format, JSON's included. It goes with `-v` (`-vc` counts
-the lines outside).)",
+the lines outside).
+
+With `--aggregate`, `--except` or `--common`, and given alone (the texts
+read as `--aggregate` reads them): the number of addresses the blocks
+that would be printed cover, exactly, IPv4's, IPv6's (every zone's) and
+their total: in the table `IPv4`, `IPv6` and `Total` lines, in TSV the
+three on one line, in JSON `{"ipv4":`*"N"*`,"ipv6":`*"N"*`,"total":`*"N"*`}`,
+each a decimal string (::/0 holds 340282366920938463463374607431768211456
+addresses, no JSON-safe number).)",
     },
     {
         .name = "--first",

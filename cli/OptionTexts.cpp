@@ -135,8 +135,8 @@ bool Together(const OptionSpec& a, const OptionSpec& b) {
         return false;
     const auto fits = [](const OptionSpec& bound, const OptionSpec& other) {
         if (bound.anyMode) return true;
-        if (other.action == Action::Mode) return other.name == bound.goesWith;
-        return other.anyMode || other.goesWith == bound.goesWith;
+        if (other.action == Action::Mode) return GoesWith(bound, other.name);
+        return other.anyMode || GoTogether(bound, other);
     };
     return fits(a, b) && fits(b, a);
 }

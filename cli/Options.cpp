@@ -65,7 +65,15 @@ std::string Refusal(const Given& given, const OptionSpec* mode) {
     std::string message;
     if (reason.empty()) {
         message.append("'").append(given.typed).append("' goes with ");
-        return message.append(given.option->goesWith).append(" only");
+        // "--in only", or "--in, --aggregate or --except only".
+        std::string_view modes = given.option->goesWith;
+        for (std::size_t blank = modes.find(' '); blank != std::string_view::npos;
+             blank = modes.find(' ')) {
+            message.append(modes.substr(0, blank));
+            modes.remove_prefix(blank + 1);
+            message.append(modes.find(' ') == std::string_view::npos ? " or " : ", ");
+        }
+        return message.append(modes).append(" only");
     }
     const std::size_t at = reason.find("{}");
     message.append(given.option->name).append(" ").append(reason.substr(0, at));
@@ -170,12 +178,14 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
             }
         }
     }
+    // A count with no mode is one of the texts' addresses.
+    if (options.count && !options.mode) options.mode = Named("--aggregate");
     // Those that go with another mode than the rows first: theirs is the
     // mode that was forgotten.
     for (const bool rows : {false, true}) {
         for (const Given& bound : modeBound) {
             if (bound.option->goesWith.empty() == rows &&
-                bound.option->goesWith != NameOf(options.mode))
+                !GoesWith(*bound.option, NameOf(options.mode)))
                 return UsageError{Refusal(bound, options.mode)};
         }
     }

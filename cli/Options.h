@@ -20,9 +20,9 @@ struct Options {
     const OptionSpec* mode = nullptr;
     bool cidr = false;       // the rows' prefix length and CIDR text as columns
     int splitLength = 0;     // --split N: a mode's number
-    std::string inList;      // --in LIST
+    std::string inList;      // the LIST of --in, --except or --common
     bool invert = false;     // --in -v: the lines with no address inside
-    bool count = false;      // --in -c: how many lines, not the lines
+    bool count = false;      // -c: how many lines (--in) or addresses, not them
     bool firstOnly = false;  // --in --first: only a line's first address counts
     bool ranges = false;     // --list --ranges: the union's ranges, not each address
     std::string hostCounts;  // --hosts N,N, as typed: its mode reads it
@@ -42,8 +42,9 @@ struct UsageError {
 // --split, --in and --hosts take the next argument (or what follows "="); a
 // LIST or host counts that end with a comma go on in the next argument
 // ("--in 10.0.0.0/8, 192.168.0.0/16" as the shell splits it). Two modes
-// cannot be used together; -v and -c (bundled too) go with --in only,
-// --ranges with --list.
+// cannot be used together; -v (bundled too) goes with --in only, -c with
+// --in and the modes of sets, and alone counts as --aggregate reads;
+// --ranges goes with --list.
 [[nodiscard]] std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv);
 
 // The help's list of options, one "  NAME  HELP" entry each, its later lines

@@ -22,6 +22,10 @@ std::size_t CharacterLength(unsigned char lead) {
 
 }  // namespace
 
+bool BannerTurnedOff(std::string_view variable, std::optional<bool> show) {
+    return !variable.empty() || show == false;
+}
+
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -33,6 +37,10 @@ std::string TitleFromFileName(std::string_view fileName, LowerCase lower) {
     const std::size_t first =
         std::min(CharacterLength(static_cast<unsigned char>(name.front())), name.size());
     return std::string(name.substr(0, first)) + lower(name.substr(first));
+}
+
+std::array<std::string_view, kColumnHeadings.size()> CellsOf(const BlockRow& row) {
+    return {row.BlockSize, row.StartIp, row.EndIp, row.SubnetMask, row.BroadcastIp};
 }
 
 std::string RowTip(const std::optional<std::string>& cidr, std::size_t i) {

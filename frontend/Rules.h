@@ -4,6 +4,7 @@
 // The rules both windows follow, the Qt one and the native Windows one, so
 // that they cannot drift apart. Plain C++; texts are UTF-8.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -11,10 +12,24 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockTable.h"
+
 namespace ipblocks::frontend {
 
 // The link's error when it has no address to open.
 inline constexpr std::string_view kUrlNotSpecified = "Error: Property URL not Specified";
+
+// Whether the user turned the banner off, which keeps the browser unloaded
+// and the program off the network: IPBLOCKS_NO_BANNER set to any non-empty
+// value (read as NO_COLOR is: "0" turns it off too), or else the per-user
+// setting Show given as false. `variable` is the variable's value, empty
+// where it is unset; `show` is the setting, nothing where it is absent or
+// cannot be read.
+inline constexpr std::string_view kNoBannerVariable = "IPBLOCKS_NO_BANNER";
+[[nodiscard]] bool BannerTurnedOff(std::string_view variable, std::optional<bool> show);
+
+// The strip's line in place of the banner the user turned off.
+inline constexpr std::string_view kBannerTurnedOffText = "The banner is turned off.";
 
 // Blank: nothing but characters at or below the space, control characters
 // included.
@@ -39,6 +54,9 @@ using LowerCase = std::string (*)(std::string_view text);
 // of the columns in their order (size, start, end, mask, broadcast), as
 // they stand now, since the user may have edited them.
 using TableRow = std::vector<std::string>;
+
+// A row of the calculation as the table's cells, in the columns' order.
+[[nodiscard]] std::array<std::string_view, kColumnHeadings.size()> CellsOf(const BlockRow& row);
 
 // The CIDR text of row i, "192.168.1.8/29", where its start cell is a real
 // IPv4 address; nothing where it is not (192.168.1.-5, 192.168.1.300).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockList.h"
 #include "BlockTable.h"
 #include "LineReader.h"
 #include "Models.h"
@@ -298,6 +299,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         aggregator.Add(line, message);
     }
     Check(count == expected.size());
+    // --except and --common split the union: what is left and what is kept
+    // count up to it, and nothing left is in LIST; their counts are JSON.
+    {
+        using namespace ipblocks::cli;
+        static const ZonedSet list = [] {
+            ZonedSet read;
+            std::string message;
+            Check(ReadSpanList(
+                "10.0.0.0/8,10.1.0.0/16,192.0.2.7,2001:db8::/32,fe80::%eth0/64,255.255.255.255",
+                "--except",
+                [&](const ipblocks::IpAddress& first, const ipblocks::IpAddress& last,
+                    std::string_view zone) { read.Add(first, last, zone); },
+                message));
+            return read;
+        }();
+        ZonedSet left = aggregator.set(), kept = aggregator.set();
+        left.Subtract(list);
+        kept.Intersect(list);
+        for (const bool v6 : {false, true}) {
+            ipblocks::AddressCount both = left.Count(v6);
+            both += kept.Count(v6);
+            Check(both == aggregator.set().Count(v6));
+        }
+        ZonedSet overlap = left;
+        overlap.Intersect(list);
+        Check(overlap.Count(false) == ipblocks::AddressCount{} &&
+              overlap.Count(true) == ipblocks::AddressCount{});
+        CountProducer counter;
+        json.Write(CountProducer::layout(), counter.Make(left));
+    }
     json.Check();
     // The union: one block a record, each written as its network, with its
     // zone id if it has one.

@@ -16,9 +16,12 @@
 #include <QSettings>
 #include <QStackedLayout>
 #include <QUrl>
+#include <optional>
+#include <string_view>
 
 #include "BrowserEngine.h"
 #include "Messages.h"
+#include "Rules.h"
 #include "ViewContainment.h"
 
 // Exported by Qt Gui, declared only in its private headers.
@@ -28,14 +31,16 @@ namespace ipblocks::platform {
 
 namespace {
 
-// The user's setting or IPBLOCKS_NO_BANNER keeps the browser unloaded and the
-// program off the network. The variable is read as NO_COLOR is: any value
-// turns the banner off, an empty one does not.
+// The rule is frontend::BannerTurnedOff; the setting is Show under [Banner]
+// in the user's ipblocks.conf.
 bool BannerTurnedOff() {
-    if (!qEnvironmentVariableIsEmpty("IPBLOCKS_NO_BANNER")) return true;
+    const QByteArray variable = qgetenv(frontend::kNoBannerVariable.data());
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                              QStringLiteral("ipblocks"), QStringLiteral("ipblocks"));
-    return !settings.value(QStringLiteral("Banner/Show"), true).toBool();
+    const QVariant show = settings.value(QStringLiteral("Banner/Show"));
+    return frontend::BannerTurnedOff(
+        std::string_view(variable.constData(), static_cast<std::size_t>(variable.size())),
+        show.isValid() ? std::optional<bool>(show.toBool()) : std::nullopt);
 }
 
 // The engine's helper processes render a page from the network; as root
@@ -152,7 +157,8 @@ QString WebBrowser::FailureText() {
 }
 
 QString WebBrowser::TurnedOffText() {
-    return QStringLiteral("The banner is turned off.");
+    return QString::fromUtf8(frontend::kBannerTurnedOffText.data(),
+                             static_cast<qsizetype>(frontend::kBannerTurnedOffText.size()));
 }
 
 QString WebBrowser::NotInstalledText() {

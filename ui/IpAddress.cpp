@@ -38,6 +38,10 @@ QString FromBytes(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QRect Place(const layout::Rect& rect) {
+    return {rect.left, rect.top, rect.width, rect.height};
+}
+
 // The families of `wanted` that are installed, in order; all of them when
 // none is. Each missing family would cost Qt a fontconfig fallback search
 // before the first paint, some milliseconds apiece.
@@ -143,11 +147,7 @@ TfmIpaddress::TfmIpaddress(const QString& makerHost, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfmIpaddress>()), makerHost_(makerHost) {
     InstallAccessibility();
     ui->setupUi(this);
-    for (QWidget* control :
-         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
-          static_cast<QWidget*>(ui->IpaddressEdit), static_cast<QWidget*>(ui->BitBtn1)}) {
-        fixedPlaces_.append({control, control->pos()});
-    }
+    ApplyLayout();
     ApplyLayoutSettings();
     platform::ConnectHandler(ui->BitBtn1, &QPushButton::clicked, this, &TfmIpaddress::BitBtn1Click);
     FormCreate();
@@ -157,6 +157,29 @@ TfmIpaddress::~TfmIpaddress() = default;
 
 QString TfmIpaddress::DefaultMakerHost() {
     return QStringLiteral(IPBLOCKS_MAKER_HOST);
+}
+
+// The places and texts both windows share: the form holds the controls
+// alone.
+void TfmIpaddress::ApplyLayout() {
+    setWindowTitle(FromBytes(layout::kCaption));
+    ui->Label1->setText(FromBytes(layout::kLabelText));
+    ui->BitBtn1->setText(FromBytes(layout::kOkText));
+    const std::pair<QWidget*, layout::Rect> places[] = {
+        {ui->Label1, layout::kLabel1},       {ui->Bevel1, layout::kBevel1},
+        {ui->UrlLabel1, layout::kUrlLabel1}, {ui->IpaddressEdit, layout::kIpaddressEdit},
+        {ui->BitBtn1, layout::kBitBtn1},     {ui->ListView, layout::kListView},
+        {ui->Panel1, layout::kPanel1},       {ui->WebBrowser, layout::kWebBrowser},
+    };
+    for (const auto& [control, place] : places) control->setGeometry(Place(place));
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->UrlLabel1),
+          static_cast<QWidget*>(ui->IpaddressEdit), static_cast<QWidget*>(ui->BitBtn1)}) {
+        fixedPlaces_.append({control, control->pos()});
+    }
+    QStringList titles;
+    for (const layout::Column& column : layout::kColumns) titles << FromBytes(column.title);
+    ui->ListView->setHeaderLabels(titles);
 }
 
 // What the stored layout cannot say: sizes fixed to the pixel, fonts with
@@ -216,7 +239,7 @@ void TfmIpaddress::ApplyLayoutSettings() {
 }
 
 void TfmIpaddress::AddCopyActions() {
-    auto* copy = new QAction(QStringLiteral("Copy"), ui->ListView);
+    auto* copy = new QAction(FromBytes(layout::kCopyText), ui->ListView);
     copy->setObjectName(QStringLiteral("CopyAction"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -225,15 +248,15 @@ void TfmIpaddress::AddCopyActions() {
     connect(ui->ListView, &QTreeWidget::itemSelectionChanged, copy,
             [this, copy] { copy->setEnabled(!ui->ListView->selectedItems().isEmpty()); });
 
-    auto* copyAll = new QAction(QStringLiteral("Copy All"), ui->ListView);
+    auto* copyAll = new QAction(FromBytes(layout::kCopyAllText), ui->ListView);
     copyAll->setObjectName(QStringLiteral("CopyAllAction"));
     connect(copyAll, &QAction::triggered, this, &TfmIpaddress::CopyAllRows);
 
-    auto* copyCidr = new QAction(QStringLiteral("Copy as CIDR"), ui->ListView);
+    auto* copyCidr = new QAction(FromBytes(layout::kCopyCidrText), ui->ListView);
     copyCidr->setObjectName(QStringLiteral("CopyCidrAction"));
     copyCidr->setEnabled(false);
     connect(copyCidr, &QAction::triggered, this, &TfmIpaddress::CopySelectedRowAsCidr);
-    auto* copyAllCidr = new QAction(QStringLiteral("Copy All as CIDR"), ui->ListView);
+    auto* copyAllCidr = new QAction(FromBytes(layout::kCopyAllCidrText), ui->ListView);
     copyAllCidr->setObjectName(QStringLiteral("CopyAllCidrAction"));
     copyAllCidr->setEnabled(false);
     connect(copyAllCidr, &QAction::triggered, this, &TfmIpaddress::CopyAllRowsAsCidr);
@@ -276,8 +299,7 @@ void TfmIpaddress::CopyAllRows() {
 }
 
 void TfmIpaddress::FormCreate() {
-    ui->WebBrowser->Navigate(FromBytes(layout::kBannerScheme) + makerHost_ +
-                             FromBytes(layout::kBannerPath));
+    ui->WebBrowser->Navigate(FromBytes(layout::BannerAddress(makerHost_.toStdString())));
 }
 
 void TfmIpaddress::BitBtn1Click() {
@@ -296,9 +318,9 @@ void TfmIpaddress::BitBtn1Click() {
     QList<QTreeWidgetItem*> items;
     std::size_t i = 0;
     for (const BlockRow& row : *rows) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{FromBytes(row.BlockSize), FromBytes(row.StartIp), FromBytes(row.EndIp),
-                        FromBytes(row.SubnetMask), FromBytes(row.BroadcastIp)});
+        QStringList cells;
+        for (std::string_view cell : frontend::CellsOf(row)) cells << FromBytes(cell);
+        auto* item = new QTreeWidgetItem(cells);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         const QString tip = FromBytes(
             frontend::RowTip(frontend::RowCidrText(CellsOf(item, item->columnCount()), i), i));

@@ -57,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ApplyLayout();
     void ApplyLayoutSettings();
     void AnnounceRows(const BlockRows& rows);
     void CentreOnScreen();

@@ -442,13 +442,13 @@ void TfmIpaddress::FormCreate() {
     // The user's choice: no browser is made, and the strip says so quietly,
     // in the window's colours, as on Linux.
     if (BannerTurnedOff()) {
-        ShowBannerLine(L"The banner is turned off.");
+        ShowBannerLine(Wide(frontend::kBannerTurnedOffText));
         return;
     }
     const RECT place = Scaled(layout::kWebBrowser.left, layout::kWebBrowser.top,
                               layout::kWebBrowser.width, layout::kWebBrowser.height);
     if (!banner_.Create(Control(kPanel1), place)) return;  // no browser: the strip stays empty
-    banner_.Navigate(Wide(layout::kBannerScheme) + Wide(makerHost_) + Wide(layout::kBannerPath));
+    banner_.Navigate(Wide(layout::BannerAddress(makerHost_)));
 }
 
 void TfmIpaddress::ShowBannerLine(const std::wstring& text) {
@@ -479,15 +479,14 @@ void TfmIpaddress::BitBtn1Click() {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int index = 0;
     for (const BlockRow& row : *rows) {
-        const std::array<std::wstring, 5> cells{Wide(row.BlockSize), Wide(row.StartIp),
-                                                Wide(row.EndIp), Wide(row.SubnetMask),
-                                                Wide(row.BroadcastIp)};
+        std::array<std::wstring, layout::kColumns.size()> cells;
+        std::ranges::transform(frontend::CellsOf(row), cells.begin(), Wide);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = index;
         item.pszText = const_cast<wchar_t*>(cells[0].c_str());
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        for (int column = 1; column < 5; ++column) {
+        for (int column = 1; column < static_cast<int>(cells.size()); ++column) {
             item.iSubItem = column;
             item.pszText = const_cast<wchar_t*>(cells[static_cast<std::size_t>(column)].c_str());
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
@@ -540,11 +539,13 @@ void TfmIpaddress::ShowCopyMenu(POINT at) {
     HMENU menu = CreatePopupMenu();
     HWND list = Control(kListView);
     const int row = SelectedRow(list);
-    AppendMenuW(menu, MF_STRING | (row >= 0 ? 0u : MF_GRAYED), kCopy, L"Copy\tCtrl+C");
-    AppendMenuW(menu, MF_STRING, kCopyAll, L"Copy All");
-    AppendMenuW(menu, MF_STRING | (RowCidrAt(row) ? 0u : MF_GRAYED), kCopyCidr, L"Copy as CIDR");
+    AppendMenuW(menu, MF_STRING | (row >= 0 ? 0u : MF_GRAYED), kCopy,
+                (Wide(layout::kCopyText) + L"\tCtrl+C").c_str());
+    AppendMenuW(menu, MF_STRING, kCopyAll, Wide(layout::kCopyAllText).c_str());
+    AppendMenuW(menu, MF_STRING | (RowCidrAt(row) ? 0u : MF_GRAYED), kCopyCidr,
+                Wide(layout::kCopyCidrText).c_str());
     AppendMenuW(menu, MF_STRING | (frontend::AllRowsAsCidr(RowsOf(list)) ? 0u : MF_GRAYED),
-                kCopyAllCidr, L"Copy All as CIDR");
+                kCopyAllCidr, Wide(layout::kCopyAllCidrText).c_str());
     const auto chosen = static_cast<UINT_PTR>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     DestroyMenu(menu);

@@ -3,6 +3,9 @@
 
 #include <shellapi.h>
 
+#include <optional>
+#include <string>
+
 #include "BlockTable.h"
 #include "Rules.h"
 #include "Text.h"
@@ -15,14 +18,24 @@ Platform& System() {
 }
 
 bool BannerTurnedOff() {
-    // Set but empty, the variable is as if unset: its length is then 0 too.
-    wchar_t one[2];
-    if (GetEnvironmentVariableW(L"IPBLOCKS_NO_BANNER", one, 2) > 0) return true;
+    const std::wstring name = Wide(frontend::kNoBannerVariable);
+    std::wstring variable;
+    // The length asked for first includes the closing null; unset, it is 0.
+    for (DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0); size > 0;) {
+        variable.assign(size, L'\0');
+        const DWORD length = GetEnvironmentVariableW(name.c_str(), variable.data(), size);
+        if (length < size) {
+            variable.resize(length);
+            break;
+        }
+        size = length;  // the variable grew in between
+    }
     DWORD show = 1;
     DWORD size = sizeof show;
     const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\ipblocks\\Banner", L"Show",
                                         RRF_RT_REG_DWORD, nullptr, &show, &size);
-    return status == ERROR_SUCCESS && show == 0;
+    return frontend::BannerTurnedOff(
+        Utf8(variable), status == ERROR_SUCCESS ? std::optional<bool>(show != 0) : std::nullopt);
 }
 
 std::wstring TitleFromExecutable(std::wstring_view path) {

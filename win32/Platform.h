@@ -24,9 +24,9 @@ Platform& System();
 [[nodiscard]] std::wstring TitleFromExecutable(std::wstring_view path);
 [[nodiscard]] std::wstring ApplicationTitle();
 
-// Whether the user turned the banner off, as on Linux: IPBLOCKS_NO_BANNER
-// set to any non-empty value (read as NO_COLOR is), or the per-user setting
-// Show, a DWORD of 0, under HKEY_CURRENT_USER\Software\ipblocks\Banner.
+// Whether the user turned the banner off, by frontend::BannerTurnedOff as on
+// Linux: the per-user setting is Show, a DWORD (0 for false), under
+// HKEY_CURRENT_USER\Software\ipblocks\Banner.
 [[nodiscard]] bool BannerTurnedOff();
 
 // The standard error box: `message` (UTF-8) with a full stop where the rule

@@ -1,89 +1,120 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// --aggregate: the union of what it is given (Aggregate.cpp holds the mode).
+// --aggregate, and what --except and --common share with it: the union of
+// every address, block and range read, and its count (Aggregate.cpp holds
+// the mode).
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Cidr.h"
+#include "RangeSet.h"
 #include "Record.h"
 #include "modes/Common.h"
 
 namespace ipblocks::cli {
 
+// Addresses of both families, those of each IPv6 zone apart: addresses in
+// different zones are different networks (RFC 4007), and a zone's name is
+// held once.
+class ZonedSet {
+public:
+    void Add(const IpAddress& first, const IpAddress& last, std::string_view zone);
+    // Takes out of each zone the addresses `other` holds in that zone, and
+    // those it holds without a zone, which name no link and so stand for
+    // the address in any zone (as a block of --in's LIST does).
+    void Subtract(const ZonedSet& other);
+    // Keeps of each zone only what `other` holds in that zone or without
+    // a zone, by the same rule.
+    void Intersect(const ZonedSet& other);
+    // The addresses held of one family, IPv6's in every zone counted.
+    [[nodiscard]] AddressCount Count(bool v6) const;
+    // visit(block, zone) for each of the fewest blocks that cover exactly
+    // what is held: IPv4 first, then IPv6 without a zone id, then each
+    // zone's in byte order, each in order.
+    template <class Visit>
+    void ForEachBlock(Visit&& visit) const;
+    // visit(first, last, zone) for each maximal range held, in the same order.
+    template <class Visit>
+    void ForEachRange(Visit&& visit) const;
+
+private:
+    RangeSet plain_;  // no zone
+    std::map<std::string, RangeSet, std::less<>> zones_;
+};
+
+template <class Visit>
+void ZonedSet::ForEachBlock(Visit&& visit) const {
+    plain_.ForEachBlock([&](const CidrBlock& block) { visit(block, std::string_view()); });
+    for (const auto& zoned : zones_) {
+        const std::string_view zone = zoned.first;  // a lambda cannot take a binding (clang 14)
+        zoned.second.ForEachBlock([&](const CidrBlock& block) { visit(block, zone); });
+    }
+}
+
+template <class Visit>
+void ZonedSet::ForEachRange(Visit&& visit) const {
+    for (const AddressRange& range : plain_.Ranges()) visit(range.first, range.last, range.zone);
+    for (const auto& [zone, set] : zones_) {
+        for (const AddressRange& range : set.Ranges())
+            visit(range.first, range.last, std::string_view(zone));
+    }
+}
+
 // --aggregate: the fewest blocks that cover exactly the union of every
-// address, block and range added, IPv4 first, then IPv6 without a zone id,
-// then IPv6 of each zone in byte order, each in order. Addresses in
-// different zones are different networks (RFC 4007): each zone is merged
-// apart, its name held once. Ranges are kept merged as they come, so memory
-// follows the distinct ranges, not the lines.
+// address, block and range added, in ZonedSet's order. Ranges are kept
+// merged as they come, so memory follows the distinct ranges, not the
+// lines.
 class Aggregator {
 public:
     // False, with the reason in `message`, when the text is none of these.
     bool Add(std::string_view text, std::string& message);
-    // Calls write(record) for each block of the union, in order.
+    // What was added, for the modes that go on from the union.
+    [[nodiscard]] ZonedSet& set() { return set_; }
+    // Calls write(record) for each block of the set, in order.
     template <class Write>
     void Finish(Write&& write);
-    // Calls visit(first, last, zone) for each range of the union, in the
-    // same order: the zone empty for none, held by the aggregator.
+    // Calls visit(first, last, zone) for each range of the set, in the same
+    // order: the zone empty for none, held by the aggregator.
     template <class Visit>
-    void ForEachRange(Visit&& visit);
+    void ForEachRange(Visit&& visit) {
+        set_.ForEachRange(visit);
+    }
     [[nodiscard]] static const Layout& layout();
 
 private:
-    struct Range4 {
-        std::uint32_t first, last;
-    };
-    struct Range6 {
-        IpAddress first, last;
-    };
-    struct Ranges6 {
-        std::vector<Range6> ranges;
-        std::size_t merged = 0;
-    };
-    void Compact4();
-    static void Compact6(Ranges6& list);
-    static void Add6(Ranges6& list, const IpAddress& first, const IpAddress& last);
-    [[nodiscard]] Record Make(const CidrBlock& block);
     [[nodiscard]] Record Make(const CidrBlock& block, std::string_view zone);
 
-    std::vector<Range4> v4_;
-    std::size_t v4Merged_ = 0;
-    Ranges6 v6_;
-    std::map<std::string, Ranges6, std::less<>> zones_;
+    ZonedSet set_;
     std::array<Cell, 3> cells_{};
     std::array<char, kLongestZonedCidr> cidr_{};
     AddressText network_;
 };
 
-template <class Visit>
-void Aggregator::ForEachRange(Visit&& visit) {
-    Compact4();
-    for (const Range4& range : v4_)
-        visit(IpAddress{false, 0, range.first}, IpAddress{false, 0, range.last},
-              std::string_view{});
-    Compact6(v6_);
-    for (const Range6& range : v6_.ranges) visit(range.first, range.last, std::string_view{});
-    for (auto& [zone, list] : zones_) {
-        Compact6(list);
-        for (const Range6& range : list.ranges)
-            visit(range.first, range.last, std::string_view(zone));
-    }
-}
-
 template <class Write>
 void Aggregator::Finish(Write&& write) {
-    ForEachRange([&](const IpAddress& first, const IpAddress& last, std::string_view zone) {
-        for (const CidrBlock& block : CoverAddresses(first, last))
-            write(zone.empty() ? Make(block) : Make(block, zone));
-    });
+    set_.ForEachBlock(
+        [&](const CidrBlock& block, std::string_view zone) { write(Make(block, zone)); });
 }
+
+// --count of a set: how many addresses it holds of IPv4, of IPv6 and in
+// all, each an exact decimal (2^128 is no JSON-safe number).
+class CountProducer {
+public:
+    [[nodiscard]] static const Layout& layout();
+    [[nodiscard]] Record Make(const ZonedSet& set);
+
+private:
+    std::string ipv4_, ipv6_, total_;
+    std::array<Cell, 3> cells_{};
+};
+
+class Sink;
+// What a mode of sets writes at the end: the blocks of `aggregator`'s set,
+// or with `count` the CountProducer record of it.
+void WriteSet(Aggregator& aggregator, bool count, Sink& sink);
 
 }  // namespace ipblocks::cli

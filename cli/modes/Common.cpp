@@ -13,13 +13,6 @@ bool Less(const IpAddress& a, const IpAddress& b) {
     return a.high != b.high ? a.high < b.high : a.low < b.low;
 }
 
-bool Touches(const IpAddress& last, const IpAddress& first) {
-    if (!Less(last, first)) return true;
-    IpAddress next = last;
-    if (++next.low == 0) ++next.high;
-    return next == first;
-}
-
 Record ErrorRecord(std::string_view input, std::string message, std::string& held) {
     held = std::move(message);
     Record record;

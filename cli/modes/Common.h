@@ -55,8 +55,6 @@ bool ReadSpan(std::string_view text, IpAddress& first, IpAddress& last, std::str
 
 // Address order: IPv4 before IPv6, each by number.
 bool Less(const IpAddress& a, const IpAddress& b);
-// b comes right after a, or they overlap: one range.
-bool Touches(const IpAddress& last, const IpAddress& first);
 // The error record of `input`, its message kept in `held` (the producer's,
 // which the record points into).
 Record ErrorRecord(std::string_view input, std::string message, std::string& held);

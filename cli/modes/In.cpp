@@ -92,8 +92,6 @@ void Membership::Insert(CidrBlock block, std::string_view zone) {
     block.address = NetworkAddress(block);
     Blocks& into = zone.empty() ? blocks_ : zones_[std::string(zone)];
     into.networks.push_back(block);
-    (block.address.v6 ? into.lengths6
-                      : into.lengths4)[static_cast<std::size_t>(block.prefixLength)] = true;
 }
 
 bool Membership::Load(std::string_view list, std::string& message) {
@@ -122,7 +120,10 @@ void Membership::Sort(Blocks& blocks) {
         } else {
             AddSpan(blocks.spans6, U128{first.high, first.low}, U128{last.high, last.low});
         }
+        blocks.longest.Add(block);
     }
+    blocks.longest.Build();
+    networks = {};  // the index holds them now
 }
 
 // In address order, a span that starts inside the one before it, or right
@@ -157,15 +158,7 @@ bool Membership::InSpans(const Spans<Number>& spans, const Number& number) {
 }
 
 const CidrBlock* Membership::Longest(const Blocks& blocks, const IpAddress& address) {
-    const auto& lengths = address.v6 ? blocks.lengths6 : blocks.lengths4;
-    const auto& networks = blocks.networks;
-    for (int length = address.Bits(); length >= 0; --length) {
-        if (!lengths[static_cast<std::size_t>(length)]) continue;
-        const CidrBlock wanted{NetworkAddress({address, length}), length};
-        const auto found = std::lower_bound(networks.begin(), networks.end(), wanted, BlockLess);
-        if (found != networks.end() && SameBlock(*found, wanted)) return &*found;
-    }
-    return nullptr;
+    return blocks.longest.Longest(address);
 }
 
 bool Membership::Inside(const Blocks& blocks, const IpAddress& address) {

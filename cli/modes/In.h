@@ -13,6 +13,7 @@
 
 #include "AddressScan.h"
 #include "Cidr.h"
+#include "PrefixIndex.h"
 #include "Record.h"
 #include "modes/Common.h"
 
@@ -49,12 +50,12 @@ private:
     struct Spans {
         std::vector<Number> starts, ends;
     };
-    // Networks, sorted, and the prefix lengths among them, for the longest
-    // block; and the addresses they hold as spans, for whether any holds an
-    // address.
+    // The networks read (until Sort), indexed for the longest block that
+    // holds an address, and the addresses they hold as spans, for whether
+    // any does.
     struct Blocks {
         std::vector<CidrBlock> networks;
-        std::array<bool, 129> lengths4{}, lengths6{};
+        PrefixIndex longest;
         Spans<std::uint32_t> spans4;
         Spans<U128> spans6;
     };

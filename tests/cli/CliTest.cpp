@@ -1328,7 +1328,8 @@ TEST(Cli, InInvertsAndCounts) {
         {{"--block", "--count", "10.0.0.0/8"},
          "",
          "",
-         "ipblocks-cli: '--count' goes with --in only; see 'ipblocks-cli --help'.\n",
+         "ipblocks-cli: '--count' goes with --in, --aggregate, --except or --common only; see "
+         "'ipblocks-cli --help'.\n",
          2},
         {{"--in", in, "-vx"},
          "",
@@ -1384,6 +1385,142 @@ TEST(Cli, InListTakesRangesBlanksAndCommentedFiles) {
          "",
          0},
         {{"--in", "0.0.0.0-255.255.255.255", "-c"}, log, "5\n", "", 0},
+    };
+    for (const InCase& c : cases) ExpectRuns(c);
+}
+
+// --except and --common: the input's union against LIST's, in --aggregate's
+// order and form. Expected blocks are Python's ipaddress's (address_exclude,
+// collapse_addresses).
+TEST(Cli, ExceptAndCommonWriteTheFewestBlocksOfTheirSets) {
+    const std::string input =
+        "10.0.0.0/8\n192.168.0.0/16\n2001:db8::/32\nfe80::1%eth0\nfe80::1%eth1\n";
+    const TempFile empty("except_empty", "# nothing to take out\n");
+    const TempFile allow("except_allow", "10.1.0.0/16 ; the lab\n192.168.0.0-192.168.255.255\n");
+    const std::string zones = "fe80::1%eth0/128\nfe80::1%eth1/128\n";
+    const InCase cases[] = {
+        {{"--except", "@" + allow.path() + ", 2001:db8:8000::/33"},
+         input,
+         "10.0.0.0/16\n10.2.0.0/15\n10.4.0.0/14\n10.8.0.0/13\n10.16.0.0/12\n10.32.0.0/11\n"
+         "10.64.0.0/10\n10.128.0.0/9\n2001:db8::/33\n" +
+             zones,
+         "",
+         0},
+        {{"--except", "@" + empty.path()},
+         input,
+         "10.0.0.0/8\n192.168.0.0/16\n2001:db8::/32\n" + zones,
+         "",
+         0},
+        {{"--except", "0.0.0.0/0, ::/0"}, "10.0.0.0/8\n2001:db8::/32\n", "", "", 0},
+        // The top address, after which +1 wraps.
+        {{"--except", "255.255.255.255"},
+         "255.255.255.0/24\n",
+         "255.255.255.0/25\n255.255.255.128/26\n255.255.255.192/27\n255.255.255.224/28\n"
+         "255.255.255.240/29\n255.255.255.248/30\n255.255.255.252/31\n255.255.255.254/32\n",
+         "",
+         0},
+        {{"--except", "10.0.0.0/9", "--json"},
+         "10.0.0.0/8\n",
+         R"({"cidr":"10.128.0.0/9","network":"10.128.0.0","prefixLength":9})"
+         "\n",
+         "",
+         0},
+        {{"--except", "10.0.0.0/9", "--tsv"}, "10.0.0.0/8\n::/0\n", "10.128.0.0/9\n::/0\n", "", 0},
+        {{"--common", "10.1.0.0/16, ::/0"}, input, "10.1.0.0/16\n2001:db8::/32\n" + zones, "", 0},
+        {{"--common", "172.16.0.0/12"}, input, "", "", 0},
+        {{"--common", "10.0.0.0/9", "--json"},
+         "10.0.0.0/8\n",
+         R"({"cidr":"10.0.0.0/9","network":"10.0.0.0","prefixLength":9})"
+         "\n",
+         "",
+         0},
+        // A LIST block without a zone holds the address in every zone; one
+        // with a zone, only in that zone.
+        {{"--except", "fe80::/10"}, input, "10.0.0.0/8\n192.168.0.0/16\n2001:db8::/32\n", "", 0},
+        {{"--except", "fe80::1%eth0"},
+         input,
+         "10.0.0.0/8\n192.168.0.0/16\n2001:db8::/32\nfe80::1%eth1/128\n",
+         "",
+         0},
+        {{"--common", "fe80::%eth1/64"}, input + "fe80::1\n", "fe80::1%eth1/128\n", "", 0},
+        {{"--common", "fe80::/64"}, input + "fe80::1\n", "fe80::1/128\n" + zones, "", 0},
+        // A bad line is named and the rest still goes in; a bad LIST stops.
+        {{"--common", "10.0.0.0/9"},
+         "10.0.0.0/8\nnonsense\n",
+         "10.0.0.0/9\n",
+         "ipblocks-cli: line 2: 'nonsense' is not an address, block or range.\n",
+         1},
+        {{"--except", "10.0.0.0/8,bogus"},
+         input,
+         "",
+         "ipblocks-cli: --except: item 2: 'bogus' is not an address, block or range.\n",
+         2},
+        {{"--common", "@/nonexistent/allow.txt"},
+         input,
+         "",
+         "ipblocks-cli: --common: /nonexistent/allow.txt: No such file or directory.\n",
+         2},
+        {{"--except"},
+         "",
+         "",
+         "ipblocks-cli: --except needs a LIST; see 'ipblocks-cli --help'.\n",
+         2},
+    };
+    for (const InCase& c : cases) ExpectRuns(c);
+}
+
+// --count of a set: every address it covers, exactly (Python's ipaddress's
+// num_addresses), per family and in all.
+TEST(Cli, CountGivesTheAddressesASetCoversExactly) {
+    const std::string all6 = "340282366920938463463374607431768211456";  // 2^128
+    const std::string input = "10.0.0.0/8\n10.0.0.0/9\n::/0\n";
+    const InCase cases[] = {
+        {{"-c"},
+         input,
+         "IPv4            16777216\nIPv6            " + all6 +
+             "\nTotal           340282366920938463463374607431784988672\n",
+         "",
+         0},
+        {{"--aggregate", "--count", "--tsv"},
+         input,
+         "16777216\t" + all6 + "\t340282366920938463463374607431784988672\n",
+         "",
+         0},
+        {{"--count", "--json", "0.0.0.0/0", "255.255.255.255"},
+         "",
+         R"({"ipv4":"4294967296","ipv6":"0","total":"4294967296"})"
+         "\n",
+         "",
+         0},
+        {{"-c", "--json"},
+         "",
+         R"({"ipv4":"0","ipv6":"0","total":"0"})"
+         "\n",
+         "",
+         0},
+        // Zones are networks apart: ::/0 in two of them is 2^129 addresses.
+        {{"-c", "--tsv", "::/0", "::%eth0/0", "fe80::1%eth0"},
+         "",
+         "0\t680564733841876926926749214863536422912\t680564733841876926926749214863536422912\n",
+         "",
+         0},
+        {{"--except", "10.0.0.0/9", "-c", "--tsv"}, "10.0.0.0/8\n", "8388608\t0\t8388608\n", "", 0},
+        {{"--common", "10.0.0.0/9, 2001:db8::/127", "-c", "--tsv"},
+         input,
+         "8388608\t2\t8388610\n",
+         "",
+         0},
+        {{"-c", "--tsv"},
+         "10.0.0.0/8\nnonsense\n",
+         "16777216\t0\t16777216\n",
+         "ipblocks-cli: line 2: 'nonsense' is not an address, block or range.\n",
+         1},
+        {{"--block", "-c", "10.0.0.0/8"},
+         "",
+         "",
+         "ipblocks-cli: '-c' goes with --in, --aggregate, --except or --common only; see "
+         "'ipblocks-cli --help'.\n",
+         2},
     };
     for (const InCase& c : cases) ExpectRuns(c);
 }

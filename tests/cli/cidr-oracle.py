@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The tool's --block, --range, --aggregate, --split, --in, --list and --hosts
-against Python's ipaddress module, an independent implementation, over
-seeded tables: every prefix length, the edges of both families, IPv4-mapped
-IPv6 addresses, and IPv6 zone ids.
+"""The tool's --block, --range, --aggregate, --split, --in, --except, --common,
+--count, --list and --hosts against Python's ipaddress module, an independent
+implementation, over seeded tables: every prefix length, the edges of both
+families, IPv4-mapped IPv6 addresses, and IPv6 zone ids.
 
 usage: cidr-oracle.py TOOL  (IPBLOCKS_CLI_COMMAND, if set, runs the tool instead)
 """
@@ -445,6 +445,63 @@ for _ in range(40):
     check(text, "plan", got, [("subnet", str(c), s) for c, s in want[0]] +
           [("leftover", None, n) for n in want[1]])
     planned += 1
+# --except and --common: the input's union against LIST's, worked out on the
+# sets of the addresses themselves (small spans, at each family's start,
+# middle and top), and --count of each answer. A seeded generator of its own
+# leaves the cases above as they were.
+srng = random.Random(20270105)
+
+
+def span_text(bits, base, spread):
+    """An address, a block or a range near base, as text, and its numbers."""
+    make = v4 if bits == 32 else v6
+    a, b = sorted((base + srng.getrandbits(spread), base + srng.getrandbits(spread)))
+    kind = srng.randrange(3)
+    if kind == 0:
+        return str(make(a)), range(a, a + 1)
+    if kind == 1:
+        net = ipaddress.ip_network(f"{make(a)}/{srng.randrange(bits - spread, bits + 1)}",
+                                   strict=False)
+        first = int(net.network_address)
+        return str(net), range(first, first + net.num_addresses)
+    return f"{make(a)}-{make(b)}", range(a, b + 1)
+
+
+def blocks_of(numbers, bits):
+    """The fewest blocks of a set of numbers, in order, as Python makes them."""
+    make = v4 if bits == 32 else v6
+    out, start, previous = [], None, None
+    for n in sorted(numbers) + [None]:
+        if previous is not None and n != previous + 1:
+            out += ipaddress.summarize_address_range(make(start), make(previous))
+            start = None
+        start = n if start is None else start
+        previous = n
+    return [str(b) for b in out]
+
+
+set_texts = 0
+for round_ in range(9):
+    base = {32: (0, 0xC0A80000, 2**32 - 2**12)[round_ % 3],
+            128: (0, 0x20010DB8 << 96, 2**128 - 2**12)[round_ % 3]}
+    texts, listed = [], []
+    have, take = {32: set(), 128: set()}, {32: set(), 128: set()}
+    for count, into, numbers in ((150, texts, have), (40, listed, take)):
+        for _ in range(count):
+            bits = srng.choice((32, 128))
+            text, span = span_text(bits, base[bits], srng.choice((4, 8, 12)))
+            into.append(text)
+            numbers[bits].update(span)
+    for option, op in (("--except", set.difference), ("--common", set.intersection)):
+        left = {bits: op(have[bits], take[bits]) for bits in (32, 128)}
+        want = blocks_of(left[32], 32) + blocks_of(left[128], 128)
+        answers = run([option, ",".join(listed)], texts, answers=len(want))
+        check(f"{option} round {round_}", "blocks", [a["cidr"] for a in answers], want)
+        (counted,) = run([option, ",".join(listed), "--count"], texts, answers=1)
+        check(f"{option} --count round {round_}", "count",
+              (counted["ipv4"], counted["ipv6"], counted["total"]),
+              (str(len(left[32])), str(len(left[128])), str(len(left[32]) + len(left[128]))))
+    set_texts += len(texts)
 
 for failure in failures[:20]:
     print("FAIL:", failure[:400])
@@ -456,3 +513,5 @@ print("--block, --range, --aggregate, --split and --in agree with Python's ipadd
       "with zone ids,", zoned_ranges, "ranges,", zoned_aggregated, "texts to aggregate and",
       len(zlines), "lines to filter; --list on", listed_texts, "texts and", listed_addresses,
       "addresses; --hosts on", planned, "plans")
+print("--except, --common and --count agree with Python's ipaddress on", set_texts,
+      "texts against a LIST")

@@ -14,6 +14,37 @@
 namespace ipblocks::frontend {
 namespace {
 
+// The variable as NO_COLOR is read: any value, "0" too, turns the banner
+// off and wins over the setting; empty, it is as if unset.
+TEST(BannerTurnedOff, ByAnyValueOfTheVariableOrElseBySettingShowFalse) {
+    struct Case {
+        std::string_view variable;
+        std::optional<bool> show;
+        bool off;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, false},  // neither: shown
+        {"", true, false},         {"", false, true},  {"1", std::nullopt, true},
+        {"0", std::nullopt, true}, {"no", true, true},  // the variable wins over the setting
+        {"1", false, true},
+    };
+    for (const auto& [variable, show, off] : cases) {
+        EXPECT_EQ(BannerTurnedOff(variable, show), off)
+            << "variable \"" << variable << "\", show "
+            << (show ? (*show ? "true" : "false") : "absent");
+    }
+}
+
+// Each cell under its own heading, in both windows.
+TEST(CellsOf, GivesARowsTextsInTheColumnsOrder) {
+    const BlockTable table = BuildBlockTable("192.168.1.10");
+    const auto& rows = std::get<BlockRows>(table);
+    const auto cells = CellsOf(rows[3]);
+    const std::array<std::string_view, kColumnHeadings.size()> expected = {
+        "8", "192.168.1.8", "192.168.1.15", "255.255.255.248", "192.168.1.15"};
+    EXPECT_EQ(cells, expected);
+}
+
 TEST(IsBlank, CountsEverythingAtOrBelowTheSpaceAsBlank) {
     const std::pair<std::string, bool> cases[] = {
         {"", true},

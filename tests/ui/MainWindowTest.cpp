@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <optional>
 
@@ -265,6 +266,32 @@ private slots:
         }
         QCOMPARE(headings, (QStringList{"IP", "Start IP", "End IP", "Subnet Mask", "Brocase IP"}));
         QCOMPARE(widths, (QList<int>{50, 120, 120, 120, 120}));
+    }
+
+    // The form holds the controls under the program's own names; their
+    // places and texts are the layout's alone, which the Windows window reads
+    // too. One put back into the form (Qt Designer writes a place for every
+    // control it saves) would be a second source that could disagree.
+    void theFormHoldsTheControlsButNoPlaceOrText() {
+        QFile form(QStringLiteral(IPBLOCKS_FORM));
+        QVERIFY2(form.open(QIODevice::ReadOnly), IPBLOCKS_FORM);
+        QXmlStreamReader xml(&form);
+        QStringList widgets, placesAndTexts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const QString name = xml.attributes().value(QLatin1String("name")).toString();
+            if (xml.name() == QLatin1String("widget")) widgets << name;
+            const bool placeOrText =
+                xml.name() == QLatin1String("column") ||
+                (xml.name() == QLatin1String("property") &&
+                 QStringList{"geometry", "text", "windowTitle", "toolTip"}.contains(name));
+            if (placeOrText) placesAndTexts << widgets.last() + QLatin1Char(' ') + name;
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(placesAndTexts, QStringList());
+        QCOMPARE(widgets,
+                 (QStringList{"TfmIpaddress", "Label1", "Bevel1", "UrlLabel1", "IpaddressEdit",
+                              "BitBtn1", "ListView", "Panel1", "WebBrowser"}));
     }
 
     void tabGoesRoundTheControlsInOrder() {
