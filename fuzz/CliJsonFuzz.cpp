@@ -330,16 +330,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         json.Write(CountProducer::layout(), counter.Make(left));
     }
     json.Check();
-    // The union: one block a record, each written as its network, with its
-    // zone id if it has one.
-    // Its ranges, in order, apart from each other.
+    // The union's ranges, in order, apart from each other: each starts past
+    // the address after the one before it.
     std::optional<ipblocks::IpAddress> end;
     aggregator.ForEachRange([&](const ipblocks::IpAddress& first, const ipblocks::IpAddress& last,
                                 std::string_view zone) {
         Check(first.v6 == last.v6 && !ipblocks::cli::Less(last, first));
-        if (end && zone.empty() && end->v6 == first.v6) Check(!ipblocks::cli::Touches(*end, first));
+        if (end && zone.empty() && end->v6 == first.v6) {
+            ipblocks::IpAddress after = *end;
+            if (++after.low == 0) ++after.high;
+            Check(ipblocks::cli::Less(after, first));
+        }
         end = zone.empty() ? std::optional(last) : std::nullopt;
     });
+    // The union: one block a record, each written as its network, with its
+    // zone id if it has one.
     aggregator.Finish([&](const ipblocks::cli::Record& record) {
         Check(record.fields.size() == 3);
         const auto parsed = ipblocks::ParseZonedBlock(record.fields[0].text);
