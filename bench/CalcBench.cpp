@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressList.h"
 #include "BlockTable.h"
 
 namespace {
@@ -38,6 +39,22 @@ void BM_BuildBlockTable_ConversionError(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuildBlockTable_ConversionError);
+
+// --list's texts: a walk over all of 10.0.0.0/8, or as far into an IPv6 /64
+// as the time allows.
+void BM_AddressWalk(benchmark::State& state, const char* first, const char* last) {
+    const auto from = ipblocks::ParseIpAddress(first);
+    const auto to = ipblocks::ParseIpAddress(last);
+    ipblocks::AddressWalk walk(*from, *to);
+    for (auto _ : state) {
+        if (walk.Done()) walk.Seek(0);
+        benchmark::DoNotOptimize(walk.Next());
+    }
+    state.counters["addresses/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_AddressWalk, ipv4, "10.0.0.0", "10.255.255.255");
+BENCHMARK_CAPTURE(BM_AddressWalk, ipv6, "2001:db8::", "2001:db8::ffff:ffff:ffff:ffff");
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #   - ipblocks-cli --in beside grepcidr and grep -F, alternately on the same
 #     seeded log of 3,000,000 lines: CPU-time ratios, MB/s and peak memory
 #     (bench/versus-grepcidr.py);
+#   - ipblocks-cli --list beside prips, alternately on the same seeded /8s and
+#     ranges: CPU-time ratios (bench/versus-prips.py);
 #   - one address, and one block, as an argument, beside sipcalc on the same;
 #   - peak memory on one line of 1, 10 and 100 MB.
 # Reports only; nothing here fails on a figure.
@@ -104,6 +106,10 @@ echo
 echo "== ipblocks-cli --in beside grepcidr and grep -F, CPU time (user + system), median of 5"
 echo "   alternating runs"
 python3 bench/versus-grepcidr.py "$cli" "$work"
+
+echo
+echo "== ipblocks-cli --list beside prips, CPU time (user + system), median of 5 alternating runs"
+python3 bench/versus-prips.py "$cli"
 
 echo
 echo "== ipblocks-cli, one long line on standard input"

@@ -40,10 +40,11 @@ struct OptionSpec {
     std::string_view argumentIs = {};  // "a prefix length": for "--split needs ..."
     Completes argumentCompletes = Completes::Nothing;
     Action action = Action::Flag;
-    MakeMode make = nullptr;            // Action::Mode: builds the mode it picks (cli/modes/)
-    Format format = Format::Table;      // Action::Format: the format it picks
-    bool Options::*flag = nullptr;      // Action::Flag: what it sets
-    std::string_view operand = "TEXT";  // Action::Mode: what its arguments are
+    MakeMode make = nullptr;               // Action::Mode: builds the mode it picks (cli/modes/)
+    Format format = Format::Table;         // Action::Format: the format it picks
+    bool Options::*flag = nullptr;         // Action::Flag: what it sets
+    std::string Options::*text = nullptr;  // an argument kept as typed, for its mode to read
+    std::string_view operand = "TEXT";     // Action::Mode: what its arguments are
     Completes operandCompletes = Completes::Nothing;
     bool anyMode = true;  // false: goes with `goesWith` alone
     // The option of that mode, or of each such mode, apart by blanks; empty:
@@ -87,6 +88,8 @@ std::unique_ptr<Mode> MakeRangeMode(const Options& options);
 std::unique_ptr<Mode> MakeAggregateMode(const Options& options);
 std::unique_ptr<Mode> MakeSplitMode(const Options& options);
 std::unique_ptr<Mode> MakeInMode(const Options& options);
+std::unique_ptr<Mode> MakeListMode(const Options& options);
+std::unique_ptr<Mode> MakeHostsMode(const Options& options);
 std::unique_ptr<Mode> MakeExceptMode(const Options& options);  // modes/SetAlgebra.cpp
 std::unique_ptr<Mode> MakeCommonMode(const Options& options);  // modes/SetAlgebra.cpp
 
@@ -252,6 +255,69 @@ shorter than the block's own or longer than its family allows is an error
 for that text, and so is a split into more than 1048576 subnets, whose
 message names the count. The subnets are written as they are made; the tool
 ends quietly when its reader goes away (`| head`).)",
+    },
+    // --list and --hosts.
+    {
+        .name = "--list",
+        .action = Action::Mode,
+        .make = MakeListMode,
+        .help = "each TEXT is an address, block or range: every address of it,\n"
+                "in order, one a line (at most 16777216, a /8)",
+        .doc = R"(Each *TEXT* is an address, a block or a range, in any form `--aggregate`
+reads: prints every address it holds, in order, one a line, the network
+and broadcast addresses included (`addresses` in JSON; in TSV each after
+the input), IPv6 zone ids kept (`fe80::1%eth0`). No blank line parts one
+text's addresses from the next: a listing is for another program to read.
+A text of more than 16777216 addresses (a /8) is an error for that text,
+whose message names the count; `--split 8` cuts a larger block first. The
+addresses are written as they are made; the tool ends quietly when its
+reader goes away (`| head`). Typed unquoted, `--list 10.0.0.1 - 10.0.0.9`
+is one range, as with `--range`.)",
+    },
+    {
+        .name = "--ranges",
+        .flag = &Options::ranges,
+        .anyMode = false,
+        .goesWith = "--list",
+        .help = "with --list: one 'FIRST - LAST' line for each range of the\n"
+                "TEXTs' union instead",
+        .doc = R"(With `--list`: the texts' union, merged as `--aggregate` merges it (IPv4
+first, then IPv6, each zone apart, each in order), as one *FIRST*` - `*LAST*
+line a range, after every text is read; no bound on the addresses. JSON:
+one object a range, `first` and `last`; TSV: the two, tab-separated.)",
+    },
+    {
+        .name = "--hosts",
+        .argument = "N,N",
+        .argumentIs = "host counts, 100,50,20",
+        .action = Action::Mode,
+        .make = MakeHostsMode,
+        .text = &Options::hostCounts,
+        .operand = "BLOCK",
+        .help = "each TEXT is a block: the smallest subnet for each count of\n"
+                "hosts, 100,50,20, largest first (VLSM), as --block describes\n"
+                "them, then the blocks left over",
+        .doc = R"(Each *TEXT* is a block, as `--block` reads it, and *N*`,`*N* are counts
+of hosts, comma-separated (`100,50,20`; typed unquoted, `100, 50, 20` is
+one argument). Each count gets the smallest subnet whose usable addresses,
+as `--block` counts them, hold it: *N* hosts take the fewest 2^*h*
+addresses with 2^*h* - 2 >= *N* (the network and broadcast addresses are
+no host's), except that 2 take a /31 and 1 a /32 (RFC 3021); in IPv6,
+where every address is usable, the fewest 2^*h* >= *N* (2 a /127, RFC
+6164). The subnets are placed largest count first (equal counts in the
+order given), one after another from the block's network, as VLSM plans
+them: they fit whenever their sizes add up to no more than the block.
+
+Each subnet is written as `--block` describes it, after a `Hosts` line
+with its count; then the rest of the block, as the fewest blocks, each
+with `Hosts` `none, left over`. In JSON each is a `--block` object with
+`outcome` `subnet` and `hosts` (a decimal string, as `addresses` is),
+or `leftover` and no `hosts`; in TSV the input, the count (empty for a
+block left over), then `--block`'s columns. A count that does not fit is
+an error for that block, whose message names the count and how many
+addresses the subnets take; a count of 0, or one that is no number, is a
+usage error. For an IPv6 LAN, whose addresses SLAAC makes, the subnet is a
+/64: `--split 64` gives those.)",
     },
     {
         .name = "--in",

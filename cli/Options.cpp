@@ -158,7 +158,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, const char* const* argv
                                   std::string(option->argumentIs)};
             }
             // Each option's argument, read as its mode wants it.
-            if (option->argumentCompletes == Completes::List) {
+            if (option->text) {
+                std::string& text = options.*(option->text);
+                text = value;
+                // Typed unquoted, "100, 50" comes as two arguments.
+                while (EndsWithComma(text) && i + 1 < argc && argv[i + 1][0] != '-')
+                    text.append(" ").append(argv[++i]);
+            } else if (option->argumentCompletes == Completes::List) {
                 options.inList = value;
                 // Typed unquoted, "a, b" comes as two arguments.
                 while (EndsWithComma(options.inList) && i + 1 < argc && argv[i + 1][0] != '-')

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "Output.h"
 #include "modes/Aggregate.h"
 #include "modes/Block.h"
+#include "modes/Hosts.h"
 #include "modes/In.h"
+#include "modes/List.h"
 #include "modes/Range.h"
 #include "modes/Split.h"
 #include "modes/Table.h"
@@ -247,6 +250,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::min(cidr.address.Bits(), cidr.prefixLength + static_cast<int>(size % 5)));
             json.Write(SplitProducer::layout(), split.Make(line));
         }
+        // A short listing: each address the one after the one before, and
+        // the last the same when it is asked for first.
+        ListProducer list;
+        if (const Record listed = list.Make(line); listed.items.count <= 64) {
+            const auto get = [&listed](std::size_t i) {
+                Cell cell;
+                listed.items.get(listed.items.context, i, &cell);
+                return std::string(cell.text);
+            };
+            const std::string last = listed.items.count ? get(listed.items.count - 1) : "";
+            ipblocks::IpAddress previous{};
+            std::string text;
+            for (std::size_t i = 0; i < listed.items.count; ++i) {
+                text = get(i);
+                const auto parsed = ipblocks::ParseZonedAddress(text);
+                Check(std::holds_alternative<ipblocks::ZonedAddress>(parsed));
+                const auto address = std::get<ipblocks::ZonedAddress>(parsed).address;
+                Check(i == 0 || (address.low == previous.low + 1 &&
+                                 address.high == previous.high + (address.low == 0 ? 1 : 0)));
+                previous = address;
+            }
+            Check(text == last);
+            json.Write(ListProducer::layout(), listed);
+        }
+        HostsProducer hosts({size % 7 + 1, size % 300 + 1, 2});
+        hosts.Plan(line,
+                   [&](const Layout& layout, const Record& record) { json.Write(layout, record); });
         json.Write(Membership::layout(), membership.Make(line));
         // --in: the fast reader finds what inet_pton's does, and the filter
         // matches where the record does, counting every address or the first.
@@ -300,6 +330,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         json.Write(CountProducer::layout(), counter.Make(left));
     }
     json.Check();
+    // The union's ranges, in order, apart from each other: each starts past
+    // the address after the one before it.
+    std::optional<ipblocks::IpAddress> end;
+    aggregator.ForEachRange([&](const ipblocks::IpAddress& first, const ipblocks::IpAddress& last,
+                                std::string_view zone) {
+        Check(first.v6 == last.v6 && !ipblocks::cli::Less(last, first));
+        if (end && zone.empty() && end->v6 == first.v6) {
+            ipblocks::IpAddress after = *end;
+            if (++after.low == 0) ++after.high;
+            Check(ipblocks::cli::Less(after, first));
+        }
+        end = zone.empty() ? std::optional(last) : std::nullopt;
+    });
     // The union: one block a record, each written as its network, with its
     // zone id if it has one.
     aggregator.Finish([&](const ipblocks::cli::Record& record) {

@@ -22,7 +22,7 @@ CHROOT_PACKAGES=(mmdebstrap uidmap ca-certificates git dpkg-dev python3)
 # 64-bit Wine: these machines run no 32-bit code).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine64 nsis unzip python3
                   python3-pefile python3-jsonschema python3-yaml file)
-BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc iprange grepcidr time python3 procps)
+BENCH_PACKAGES=(libbenchmark-dev hyperfine sipcalc iprange grepcidr prips time python3 procps)
 # The release's own clang, whose libFuzzer the fuzz targets link.
 case $(. /etc/os-release && echo "${VERSION_ID:-}") in
     12) CLANG_VERSION=14 ;;

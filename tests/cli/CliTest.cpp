@@ -834,6 +834,209 @@ TEST(Cli, SplitEndsQuietlyWhenItsReaderGoesAway) {
     EXPECT_EQ(r.err, "");
 }
 
+// --list and --hosts.
+
+// What a run is given and what it writes.
+struct Run {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out, err;
+};
+
+void ExpectRuns(const std::vector<Run>& runs) {
+    for (const Run& c : runs) {
+        const Result r = RunCli(c.args, c.input);
+        const std::string named = c.args[0] + " " + c.args.back();
+        EXPECT_EQ(r.status, c.status) << named;
+        EXPECT_EQ(r.out, c.out) << named;
+        EXPECT_EQ(r.err, c.err) << named;
+    }
+}
+
+TEST(Cli, ListWritesEveryAddressInOrderAndRefusesTooMany) {
+    const std::string top6 = "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+    ExpectRuns({
+        // Each text in turn, across an octet, no blank line between texts.
+        {{"--list", "10.0.0.254", "-", "10.0.1.1", "192.0.2.7"},
+         "",
+         0,
+         "10.0.0.254\n10.0.0.255\n10.0.1.0\n10.0.1.1\n192.0.2.7\n",
+         ""},
+        // The top of each family ends the listing: no wrap to the bottom.
+        {{"--list", "255.255.255.254/31", top6.substr(0, 35) + "fffe - " + top6},
+         "",
+         0,
+         "255.255.255.254\n255.255.255.255\n" + top6.substr(0, 35) + "fffe\n" + top6 + "\n",
+         ""},
+        // Standard input, a bad line named and passed; a zone on every address.
+        {{"--list"},
+         "::fffe/127\nnonsense\nfe80::9%eth0 - fe80::a\n",
+         1,
+         "::fffe\n::ffff\nfe80::9%eth0\nfe80::a%eth0\n",
+         "ipblocks-cli: line 2: 'nonsense' is not an address, block or range.\n"},
+        {{"--list", "--json", "192.0.2.0/31"},
+         "",
+         0,
+         R"({"input":"192.0.2.0/31","outcome":"list","addresses":["192.0.2.0","192.0.2.1"]})"
+         "\n",
+         ""},
+        {{"--list", "--tsv", "2001:db8::/127"},
+         "",
+         0,
+         "2001:db8::/127\t2001:db8::\n2001:db8::/127\t2001:db8::1\n",
+         ""},
+        // One past the bound, by a block and by a range; /0 of each family.
+        {{"--list", "10.0.0.0/7"},
+         "",
+         1,
+         "",
+         "ipblocks-cli: argument 1: listing 10.0.0.0/7 makes 33554432 addresses, more than the "
+         "16777216 this tool writes.\n"},
+        {{"--list", "10.0.0.0 - 11.0.0.0"},
+         "",
+         1,
+         "",
+         "ipblocks-cli: argument 1: listing 10.0.0.0 - 11.0.0.0 makes 16777217 addresses, more "
+         "than the 16777216 this tool writes.\n"},
+        {{"--list", "0.0.0.0/0", "::/0"},
+         "",
+         1,
+         "",
+         "ipblocks-cli: argument 1: listing 0.0.0.0/0 makes 4294967296 addresses, more than the "
+         "16777216 this tool writes.\n"
+         "ipblocks-cli: argument 2: listing ::/0 makes 340282366920938463463374607431768211456 "
+         "addresses, more than the 16777216 this tool writes.\n"},
+        // --ranges: the union, merged as --aggregate merges it, unbounded.
+        {{"--list", "--ranges"},
+         "10.0.1.0 - 10.0.1.5\nfe80::1%eth0\n2001:db8::/127\n10.0.0.0/24\nbad\n10.0.0.7\n",
+         1,
+         "10.0.0.0 - 10.0.1.5\n2001:db8:: - 2001:db8::1\nfe80::1%eth0 - fe80::1%eth0\n",
+         "ipblocks-cli: line 5: 'bad' is not an address, block or range.\n"},
+        {{"--list", "--ranges", "--tsv", "0.0.0.0/1", "128.0.0.0/1", "::/0"},
+         "",
+         0,
+         "0.0.0.0\t255.255.255.255\n::\t" + top6 + "\n",
+         ""},
+        {{"--list", "--ranges", "--json", "192.0.2.9", "192.0.2.8"},
+         "",
+         0,
+         R"({"first":"192.0.2.8","last":"192.0.2.9"})"
+         "\n",
+         ""},
+        {{"--ranges", "10.0.0.0/8"},
+         "",
+         2,
+         "",
+         "ipblocks-cli: '--ranges' goes with --list only; see 'ipblocks-cli --help'.\n"},
+    });
+    // The bound itself is listed, to its last address.
+    const Result whole = RunCli({"--list", "10.0.0.0/8"}, "", Streams::Apart,
+                                {"sh", "-c", "\"$0\" \"$@\" | tail -n 1; exit $?"});
+    EXPECT_EQ(whole.out, "10.255.255.255\n");
+}
+
+TEST(Cli, ListEndsQuietlyWhenItsReaderGoesAway) {
+    if (IsWindowsBuild()) GTEST_SKIP() << "no SIGPIPE on Windows";
+    const Result r = RunCli({"--list", "10.0.0.0/8"}, "", Streams::Apart,
+                            {"sh", "-c", "\"$0\" \"$@\" | head -n 2; exit $?"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "10.0.0.0\n10.0.0.1\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// The first `count` tab-separated cells of each line.
+std::string Cells(const std::string& tsv, std::size_t count) {
+    std::istringstream lines(tsv);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < count && end != std::string::npos; ++i)
+            end = line.find('\t', end + (i > 0));
+        kept += line.substr(0, end) + "\n";
+    }
+    return kept;
+}
+
+TEST(Cli, HostsPlansSubnetsLargestFirstAsBlockRecords) {
+    // The input, the count and the subnet's network and prefix length.
+    const struct {
+        std::vector<std::string> args;
+        std::string rows;
+    } plans[] = {
+        {{"--hosts", "20,100,50", "192.168.0.0/24"},
+         "192.168.0.0/24\t100\t192.168.0.0\t25\n192.168.0.0/24\t50\t192.168.0.128\t26\n"
+         "192.168.0.0/24\t20\t192.168.0.192\t27\n192.168.0.0/24\t\t192.168.0.224\t27\n"},
+        // RFC 3021: 2 hosts take a /31, 1 a /32; 3 a /29, 2 beside the /30's two.
+        {{"--hosts", "1,2,3", "10.0.0.0/28"},
+         "10.0.0.0/28\t3\t10.0.0.0\t29\n10.0.0.0/28\t2\t10.0.0.8\t31\n"
+         "10.0.0.0/28\t1\t10.0.0.10\t32\n10.0.0.0/28\t\t10.0.0.11\t32\n"
+         "10.0.0.0/28\t\t10.0.0.12\t30\n"},
+        // Typed unquoted, the counts are one argument; IPv6 uses every address.
+        {{"--hosts", "1000,", "1000", "2001:db8::/117"},
+         "2001:db8::/117\t1000\t2001:db8::\t118\n2001:db8::/117\t1000\t2001:db8::400\t118\n"},
+        {{"--hosts", "2", "fe80::%eth0/126"},
+         "fe80::%eth0/126\t2\tfe80::%eth0\t127\nfe80::%eth0/126\t\tfe80::2%eth0\t127\n"},
+        {{"--hosts", "126,126", "255.255.255.0/24"},
+         "255.255.255.0/24\t126\t255.255.255.0\t25\n255.255.255.0/24\t126\t255.255.255.128\t25\n"},
+    };
+    for (const auto& plan : plans) {
+        std::vector<std::string> args = plan.args;
+        args.insert(args.begin(), "--tsv");
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << plan.args.back() << r.err;
+        EXPECT_EQ(Cells(r.out, 4), plan.rows) << plan.args.back();
+    }
+
+    // Each subnet is --block's record after its count, in every format.
+    const Result table = RunCli({"--hosts", "100,50", "192.168.0.0/24"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out, "Hosts           100\n" + RunCli({"--block", "192.168.0.0/25"}).out +
+                             "\nHosts           50\n" +
+                             RunCli({"--block", "192.168.0.128/26"}).out +
+                             "\nHosts           none, left over\n" +
+                             RunCli({"--block", "192.168.0.192/26"}).out);
+    const Result json = RunCli({"--hosts", "100", "--json", "192.168.0.0/24"});
+    std::string subnet = RunCli({"--block", "--json", "192.168.0.0/25"}).out;
+    std::string leftover = RunCli({"--block", "--json", "192.168.0.128/25"}).out;
+    subnet.replace(0, subnet.find(",\"network\""),
+                   R"({"input":"192.168.0.0/24","outcome":"subnet","hosts":"100")");
+    leftover.replace(0, leftover.find(",\"network\""),
+                     R"({"input":"192.168.0.0/24","outcome":"leftover")");
+    EXPECT_EQ(json.out, subnet + leftover);
+
+    ExpectRuns({
+        {{"--hosts", "100,100,100", "10.0.0.0/24"},
+         "",
+         1,
+         "",
+         "ipblocks-cli: argument 1: no room for 100 hosts (a /25): the subnets take 384 "
+         "addresses, and 10.0.0.0/24 holds 256.\n"},
+        {{"--hosts", "20,300", "10.0.0.0/24"},
+         "",
+         1,
+         "",
+         "ipblocks-cli: argument 1: 300 hosts need a /23 (512 addresses), more than "
+         "10.0.0.0/24 holds.\n"},
+        {{"--hosts", "100,50", "--tsv"},
+         "10.0.0.0/33\n",
+         1,
+         "10.0.0.0/33\terror\t'33' is no prefix length for IPv4 (0 to 32)\n",
+         "ipblocks-cli: line 1: '33' is no prefix length for IPv4 (0 to 32).\n"},
+        {{"--hosts", "100,0", "10.0.0.0/24"},
+         "",
+         2,
+         "",
+         "ipblocks-cli: --hosts: '0' is no count of hosts: give whole numbers from 1, such as "
+         "100,50,20.\n"},
+        {{"--hosts"},
+         "",
+         2,
+         "",
+         "ipblocks-cli: --hosts needs host counts, 100,50,20; see 'ipblocks-cli --help'.\n"},
+    });
+}
+
 TEST(Cli, InPrintsTheLinesWithAnAddressInsideTheBlocks) {
     const std::string log =
         "Dec 16 sshd: Failed password from 10.1.2.3 port 22\n"

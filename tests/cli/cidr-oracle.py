@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""The tool's --block, --range, --aggregate, --split, --in, --except, --common and
---count against Python's
-ipaddress module, an independent implementation, over seeded tables: every
-prefix length, the edges of both families, IPv4-mapped IPv6 addresses, and
-IPv6 zone ids.
+"""The tool's --block, --range, --aggregate, --split, --in, --except, --common,
+--count, --list and --hosts against Python's ipaddress module, an independent
+implementation, over seeded tables: every prefix length, the edges of both
+families, IPv4-mapped IPv6 addresses, and IPv6 zone ids.
 
 usage: cidr-oracle.py TOOL  (IPBLOCKS_CLI_COMMAND, if set, runs the tool instead)
 """
 import ipaddress
+import itertools
 import json
 import os
 import random
@@ -362,6 +362,89 @@ answers = run(["--in", ",".join(with_zone(n, z) for n, z in zlisted)], zlines, s
 for line, want, answer in zip(zlines, zwant, answers):
     check(line, "address and block", (answer.get("address"), answer.get("block")), want)
 
+# --list: every address of a small block or range, as ipaddress iterates
+# it, the tops of both families among them; --ranges: their union's ranges.
+# --hosts: each count's subnet is the smallest whose hosts() (IPv4, /31 and
+# /32 included, RFC 3021) or addresses (IPv6: every one is a host's, as
+# --block counts them) hold it, placed largest first from the block's
+# network; the rest is what address_exclude leaves, collapsed.
+lrng = random.Random(20270105)
+texts, want, nets4, nets6 = [], [], [], []
+for bits, make in ((32, v4), (128, v6)):
+    top = (1 << bits) - 1
+    for _ in range(30):
+        start = lrng.choice((0, top - lrng.getrandbits(8), lrng.getrandbits(bits)))
+        if lrng.random() < 0.5:
+            net = ipaddress.ip_network(f"{make(start)}/{bits - lrng.randrange(9)}", strict=False)
+            texts.append(str(net))
+            want.append(list(net))
+            (nets4 if bits == 32 else nets6).append(net)
+        else:
+            first = min(start, top - lrng.getrandbits(9))
+            last = min(top, first + lrng.getrandbits(9))
+            texts.append(f"{make(first)} - {make(last)}")
+            want.append([make(a) for a in range(first, last + 1)])
+            (nets4 if bits == 32 else nets6).extend(
+                ipaddress.summarize_address_range(make(first), make(last)))
+for text, answer, addresses in zip(texts, run("--list", texts), want):
+    check(text, "addresses", [address(a) for a in answer.get("addresses", [])], addresses)
+listed_texts, listed_addresses = len(texts), sum(len(w) for w in want)
+merged = []
+for net in list(ipaddress.collapse_addresses(nets4)) + list(ipaddress.collapse_addresses(nets6)):
+    if merged and merged[-1][1].version == net.version and \
+            int(merged[-1][1]) + 1 == int(net.network_address):
+        merged[-1][1] = net.broadcast_address
+    else:
+        merged.append([net.network_address, net.broadcast_address])
+answers = run(["--list", "--ranges"], texts, answers=len(merged))
+check("--list --ranges", "ranges", [[address(a["first"]), address(a["last"])] for a in answers],
+      merged)
+
+
+def plan(net, counts):
+    """The oracle's subnets (count, network) and leftover networks, or None."""
+    def holds(candidate, count):
+        if candidate.version == 6:
+            return candidate.num_addresses >= count
+        return sum(1 for _ in itertools.islice(candidate.hosts(), count)) >= count
+    make = type(net.network_address)
+    subnets, start = [], int(net.network_address)
+    for count in sorted(counts, key=lambda c: -c):
+        prefix = next((p for p in range(net.max_prefixlen, net.prefixlen - 1, -1)
+                       if holds(ipaddress.ip_network((make(0), p)), count)), None)
+        if prefix is None:
+            return None
+        subnet = ipaddress.ip_network((make(start), prefix))
+        if subnet.broadcast_address > net.broadcast_address:
+            return None
+        subnets.append((count, subnet))
+        start += subnet.num_addresses
+    rest = [net]
+    for _, subnet in subnets:
+        rest = [piece for block in rest
+                for piece in (block.address_exclude(subnet) if subnet.subnet_of(block)
+                              else [block])]
+    return subnets, sorted(ipaddress.collapse_addresses(rest))
+
+
+planned = 0
+for _ in range(40):
+    bits, make = lrng.choice(((32, v4), (128, v6)))
+    prefix = lrng.randrange(bits - 12, bits + 1)
+    net = ipaddress.ip_network(f"{make(lrng.getrandbits(bits))}/{prefix}", strict=False)
+    counts = [lrng.choice((1, 2, 3, lrng.randrange(1, 1 << 11))) for _ in range(lrng.randrange(1, 6))]
+    want = plan(net, counts)
+    answers = run(["--hosts", ",".join(map(str, counts))], [str(net)], status=None,
+                  answers=1 if want is None else len(want[0]) + len(want[1]))
+    text = f"--hosts {','.join(map(str, counts))} {net}"
+    if want is None:
+        check(text, "outcome", answers[0]["outcome"], "error")
+        continue
+    got = [(a["outcome"], a.get("hosts"), ipaddress.ip_network((a["network"], a["prefixLength"])))
+           for a in answers]
+    check(text, "plan", got, [("subnet", str(c), s) for c, s in want[0]] +
+          [("leftover", None, n) for n in want[1]])
+    planned += 1
 # --except and --common: the input's union against LIST's, worked out on the
 # sets of the addresses themselves (small spans, at each family's start,
 # middle and top), and --count of each answer. A seeded generator of its own
@@ -428,6 +511,7 @@ print("--block, --range, --aggregate, --split and --in agree with Python's ipadd
       sum(1 for _ in blocks()), "blocks,", len(cases), "ranges,", aggregated,
       "texts to aggregate,", split, "blocks to split and", len(lines), "lines to filter;",
       "with zone ids,", zoned_ranges, "ranges,", zoned_aggregated, "texts to aggregate and",
-      len(zlines), "lines to filter")
+      len(zlines), "lines to filter; --list on", listed_texts, "texts and", listed_addresses,
+      "addresses; --hosts on", planned, "plans")
 print("--except, --common and --count agree with Python's ipaddress on", set_texts,
       "texts against a LIST")

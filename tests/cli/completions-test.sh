@@ -62,6 +62,10 @@ ipblocks-cli --in 10.0.0.0/8 -|-v -c --invert --count --json|--block --cidr --sp
 ipblocks-cli -v --|--in --json|--block --cidr
 ipblocks-cli --json --|--block --in|--tsv
 ipblocks-cli --cidr --|--json|--block --in --invert
+# --ranges goes with --list alone; --hosts's counts are typed.
+ipblocks-cli --list --|--ranges --json|--block --hosts --invert
+ipblocks-cli --ranges --|--list|--block --hosts --in
+ipblocks-cli --hosts |=
 # --in's FILEs, and @FILE in its LIST.
 ipblocks-cli --in 10.0.0.0/8 |auth.log drop.txt|--json
 ipblocks-cli --in 10.0.0.0/8 a|auth.log|drop.txt
