@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "AddressList.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "RangeSet.h"
+#include "SmallDecimal.h"
 
 namespace ipblocks {
 
@@ -13,20 +15,6 @@ void Span(const IpAddress& first, const IpAddress& last, std::uint64_t& high, st
     low = last.low - first.low;
     high = last.high - first.high - (last.low < first.low ? 1 : 0);
 }
-
-// Each octet's digits from the first byte, their count in the fourth.
-constexpr auto kOctets = [] {
-    std::array<std::array<char, 4>, 256> table{};
-    for (unsigned value = 0; value < 256; ++value) {
-        auto& entry = table[value];
-        unsigned count = 0;
-        if (value >= 100) entry[count++] = static_cast<char>('0' + value / 100);
-        if (value >= 10) entry[count++] = static_cast<char>('0' + value / 10 % 10);
-        entry[count++] = static_cast<char>('0' + value % 10);
-        entry[3] = static_cast<char>(count);
-    }
-    return table;
-}();
 
 }  // namespace
 
@@ -40,22 +28,10 @@ std::optional<std::uint64_t> CountAddresses(const IpAddress& first, const IpAddr
 std::string DecimalAddressCount(const IpAddress& first, const IpAddress& last) {
     std::uint64_t high = 0, low = 0;
     Span(first, last, high, low);
-    // The count as four 32-bit digits, most significant first; one more
-    // than the span, which is 2^128 when the span is all ones.
-    if (++low == 0 && ++high == 0) return "340282366920938463463374607431768211456";
-    std::array<std::uint64_t, 4> limbs{high >> 32, high & 0xFFFFFFFF, low >> 32, low & 0xFFFFFFFF};
-    std::string digits;
-    do {
-        std::uint64_t remainder = 0;
-        for (std::uint64_t& limb : limbs) {
-            const std::uint64_t value = (remainder << 32) | limb;
-            limb = value / 10;
-            remainder = value % 10;
-        }
-        digits += static_cast<char>('0' + remainder);
-    } while (std::any_of(limbs.begin(), limbs.end(), [](std::uint64_t limb) { return limb != 0; }));
-    std::reverse(digits.begin(), digits.end());
-    return digits;
+    // One more than the span: 2^128 when the span is all ones.
+    AddressCount count{high, low, 0};
+    if (++count.low == 0 && ++count.high == 0) count.carries = 1;
+    return FormatDecimal(count);
 }
 
 AddressWalk::AddressWalk(const IpAddress& first, const IpAddress& last)
@@ -73,8 +49,8 @@ std::string_view AddressWalk::Next() {
             prefixSize_ =
                 static_cast<std::size_t>(std::strrchr(text_.data(), '.') - text_.data() + 1);
         } else {
-            std::memcpy(text_.data() + prefixSize_, kOctets[octet].data(), 4);
-            size = prefixSize_ + static_cast<std::size_t>(kOctets[octet][3]);
+            size = static_cast<std::size_t>(PutSmallDecimal(text_.data() + prefixSize_, octet) -
+                                            text_.data());
         }
     }
     if (next_ == last_) {
