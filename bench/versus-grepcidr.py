@@ -14,9 +14,10 @@ usage: versus-grepcidr.py TOOL WORKDIR [ROUNDS]
 import ipaddress
 import os
 import random
-import statistics
 import subprocess
 import sys
+
+import runs
 
 tool, work = sys.argv[1], sys.argv[2]
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -102,28 +103,9 @@ def lists(count):
     return blocks
 
 
-def usage_of(command, source):
-    """One run, its output to /dev/null: its status and resource use."""
-    with open(source, "rb") as stdin, open(os.devnull, "wb") as stdout:
-        child = subprocess.Popen(command, stdin=stdin, stdout=stdout)
-        _, status, usage = os.wait4(child.pid, 0)
-    return os.waitstatus_to_exitcode(status), usage
-
-
-def cpu_seconds(command, source):
-    status, usage = usage_of(command, source)
-    if status not in (0, 1):
-        sys.exit(f"{command} ended with status {status}")
-    return usage.ru_utime + usage.ru_stime
-
-
 def median_cpu(commands, source):
-    """The commands run in turn, `rounds` times: each one's median CPU time."""
-    times = [[] for _ in commands]
-    for _ in range(rounds):
-        for i, command in enumerate(commands):
-            times[i].append(cpu_seconds(command, source))
-    return [statistics.median(t) for t in times]
+    # grep's statuses: 1 is no line found.
+    return runs.median_cpu(commands, source, rounds, statuses=(0, 1))
 
 
 def count(command):

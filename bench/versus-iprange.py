@@ -8,17 +8,15 @@ usage: versus-iprange.py TOOL WORKDIR [ROUNDS]
 """
 import os
 import random
-import statistics
 import subprocess
 import sys
+
+import runs
+from runs import dotted
 
 tool, work = sys.argv[1], sys.argv[2]
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
 rng = random.Random(20261216)
-
-
-def dotted(value):
-    return ".".join(str(value >> shift & 255) for shift in (24, 16, 8, 0))
 
 
 def write(name, lines):
@@ -43,23 +41,8 @@ exceptions = write("except.txt", (f"{dotted(rng.getrandbits(32))}/{rng.randrange
                                   for _ in range(100_000)))
 
 
-def cpu_seconds(command, source):
-    """One run, its output to /dev/null: the CPU time it took."""
-    with open(source, "rb") as stdin, open(os.devnull, "wb") as stdout:
-        child = subprocess.Popen(command, stdin=stdin, stdout=stdout)
-        _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        sys.exit(f"{command} ended with status {status}")
-    return usage.ru_utime + usage.ru_stime
-
-
 def median_cpu(commands, source):
-    """The commands run in turn, `rounds` times: each one's median CPU time."""
-    times = [[] for _ in commands]
-    for _ in range(rounds):
-        for i, command in enumerate(commands):
-            times[i].append(cpu_seconds(command, source))
-    return [statistics.median(t) for t in times]
+    return runs.median_cpu(commands, source, rounds)
 
 
 # The same answer first: a benchmark of different work compares nothing.

@@ -8,29 +8,16 @@ Reports only; nothing here fails on a figure.
 usage: versus-prips.py TOOL [ROUNDS]
 """
 import hashlib
-import os
 import random
 import statistics
 import subprocess
 import sys
 
+from runs import cpu_seconds, dotted
+
 tool = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 rng = random.Random(20270104)
-
-
-def dotted(value):
-    return ".".join(str(value >> shift & 255) for shift in (24, 16, 8, 0))
-
-
-def cpu_seconds(command):
-    """One run, its output to /dev/null: the CPU time it took."""
-    with open(os.devnull, "wb") as stdout:
-        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=stdout)
-        _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        sys.exit(f"{command} ended with status {status}")
-    return usage.ru_utime + usage.ru_stime
 
 
 def digest(command):
