@@ -30,7 +30,8 @@ for _ in $(seq 200); do
 done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 
-export DISPLAY=:$(tr -d '\n' <"$work/display") XAUTHORITY=$work/client
+DISPLAY=:$(tr -d '\n' <"$work/display")
+export DISPLAY XAUTHORITY=$work/client
 xauth -q add "$DISPLAY" . "$cookie"
 status=0
 "$@" || status=$?
