@@ -215,8 +215,9 @@ private slots:
         // waits its turn, and the engine asks the profile's filter about
         // cookies for each. It has tried everything once every way has
         // brought its sentinel to the server and the page has seen its
-        // redirects, WebSockets and STUN requests end; then it tries to leave, and says
-        // it stayed. (Unless a move takes it away, as it should not.)
+        // redirects, WebSockets and STUN requests end; then it tries to
+        // leave, and says it stayed. (Unless a move takes it away, as it
+        // should not.)
         const auto lacking = [&] {
             QStringList missing;
             for (const char* way :
