@@ -109,6 +109,20 @@ for (const host of hosts) {
     try { send(`http://${host}:VICTIM_PORT/${way}/${encodeURIComponent(host)}`); } catch (e) {}
   }
 }
+// Redirects of every kind from the banner's own host to each of them. A
+// fetch and an image end after their redirect; frames get a sentinel of
+// their own, redirected too.
+const ended = (request) => new Promise((done) => request(done));
+const redirects = [];
+hosts.forEach((host, i) => {
+  redirects.push(fetch('/redirect-fetch/' + i, {mode: 'no-cors'}).catch(() => {}));
+  redirects.push(fetch('/redirect-post/' + i, {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => {}));
+  redirects.push(ended((done) => { const image = new Image(); image.onload = image.onerror = done; image.src = '/redirect-image/' + i; }));
+  redirects.push(fetch('/redirect-chain/' + i, {mode: 'no-cors'}).catch(() => {}));
+  const frame = document.createElement('iframe');
+  frame.src = '/redirect-frame/' + i;
+  document.body.append(frame);
+});
 // Most ways give no sign that an attempt ended; each way is taken once more
 // to the banner's own host, after all the others: when these have reached
 // the server, so have any of that way's attempts that got through. A
@@ -126,20 +140,6 @@ const gathered = new Promise((done) => {
     pc.createDataChannel('x');
     pc.createOffer().then((offer) => pc.setLocalDescription(offer)).catch(done);
   } catch (e) { done(); }
-});
-// Redirects of every kind from the banner's own host to each of them. A
-// fetch and an image end after their redirect; frames get a sentinel of
-// their own, redirected too.
-const ended = (request) => new Promise((done) => request(done));
-const redirects = [];
-hosts.forEach((host, i) => {
-  redirects.push(fetch('/redirect-fetch/' + i, {mode: 'no-cors'}).catch(() => {}));
-  redirects.push(fetch('/redirect-post/' + i, {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => {}));
-  redirects.push(ended((done) => { const image = new Image(); image.onload = image.onerror = done; image.src = '/redirect-image/' + i; }));
-  redirects.push(fetch('/redirect-chain/' + i, {mode: 'no-cors'}).catch(() => {}));
-  const frame = document.createElement('iframe');
-  frame.src = '/redirect-frame/' + i;
-  document.body.append(frame);
 });
 ways.frame('/redirect-sentinel');
 // Then the page tries to leave for a local address, and says it is still
@@ -243,7 +243,10 @@ private slots:
         QCOMPARE(victim.Connections(), 0);
         QVERIFY2(!udpVictim.hasPendingDatagrams(), "a datagram arrived");
         // The banner's own host is reached all the same.
-        QVERIFY(banner.server.Asked(QStringLiteral("GET /redirect-fetch/0 HTTP/1.1")));
+        const auto* line = banner.Strip()->findChild<QLabel*>(QStringLiteral("BannerLine"));
+        QVERIFY2(banner.server.Asked(QStringLiteral("GET /redirect-fetch/0 HTTP/1.1")),
+                 qPrintable(QStringLiteral("the strip shows: ") +
+                            (banner.FailureShown() ? line->text() : QStringLiteral("the page"))));
     }
 
     // The request filter refuses a local address before the gate sees it:
