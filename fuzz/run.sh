@@ -9,7 +9,7 @@ scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-fuzz}
 # The preset's flags, with the release's own clang.
-cmake --preset fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-$CLANG_VERSION >/dev/null
+cmake --preset fuzz -B "$build" "-DCMAKE_CXX_COMPILER=clang++-$CLANG_VERSION" >/dev/null
 cmake --build "$build" >/dev/null
 
 for target in block_table extract_field cli_json cidr; do

@@ -21,8 +21,9 @@ apt_get=(apt-get -o DPkg::Lock::Timeout=600 -q)
 # A 32-bit program that only exits with status 0: whether i386 code runs.
 probe=$home/probe
 if [[ ! -x $probe ]]; then
+    # shellcheck disable=SC2016 # assembler text: $1 and $0x80 are immediates
     printf '.globl _start\n_start: movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' >"$home/probe.s"
-    as --32 -o "$home/probe.o" "$home/probe.s" && ld -m elf_i386 -o "$probe" "$home/probe.o" ||
+    { as --32 -o "$home/probe.o" "$home/probe.s" && ld -m elf_i386 -o "$probe" "$home/probe.o"; } ||
         cannot "no assembler for i386 (binutils)"
 fi
 

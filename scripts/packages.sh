@@ -7,11 +7,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config dpkg-dev
                 fonts-arphic-uming xdg-utils)
 # test.sh's steps: each installs its own list (and BUILD_PACKAGES where it
 # builds on this machine). The suite, on the host and again under the
-# sanitizers (its package test: lintian, hardening-check, man):
+# sanitizers (its package test: lintian, hardening-check, man; its lint
+# checks: ShellCheck, and clang-format, whose Debian 12 version the tree keeps to):
 TEST_PACKAGES=(libgtest-dev xvfb xauth iproute2 strace python3 openssl procps
                openbox xdotool x11-utils weston desktop-file-utils appstream lintian devscripts man-db
                at-spi2-core python3-pyatspi dbus-daemon orca kwin-wayland mutter
-               zsh fish bash-completion mesa-vulkan-drivers)
+               zsh fish bash-completion mesa-vulkan-drivers shellcheck clang-format)
 # The Debian source package, built twice from a clone of HEAD, with lintian
 # and the autopkgtest of the installed programs (debian/tests).
 SOURCE_PACKAGE_PACKAGES=(build-essential debhelper git lintian iproute2 libgtest-dev python3 xvfb xauth xdotool)

@@ -9,7 +9,7 @@ source scripts/packages.sh
 scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" xvfb xauth iproute2 openbox xdotool imagemagick python3
 
 port=8765
-build=build-shot
+build="build-shot"
 cmake -S . -B "$build" -G Ninja -DIPBLOCKS_TESTS=OFF -DMAKER_HOST=127.0.0.1:$port >/dev/null
 cmake --build "$build" >/dev/null
 

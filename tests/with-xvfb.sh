@@ -4,6 +4,7 @@
 # as they can with `xvfb-run -a`.
 # usage: with-xvfb.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND ARGS...
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/lib/wait-for.sh"
 screen=1024x768x24
 if [[ ${1:-} == -s ]]; then
     screen=$2
@@ -23,14 +24,16 @@ xauth -q -f "$work/server" add :0 . "$cookie"
 Xvfb -displayfd 3 -noreset -auth "$work/server" -nolisten tcp -screen 0 "$screen" \
     3>"$work/display" 2>"$work/log" &
 server=$!
-for _ in $(seq 200); do
-    [[ -s $work/display ]] && break
-    kill -0 "$server" 2>/dev/null || { cat "$work/log" >&2; exit 1; }
-    sleep 0.05
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+started=0
+wait_for -p "$server" 10 test -s "$work/display" || started=$?
+case $started in
+    0) ;;
+    2) cat "$work/log" >&2; exit 1 ;;
+    *) echo "Xvfb did not start" >&2; exit 1 ;;
+esac
 
-export DISPLAY=:$(tr -d '\n' <"$work/display") XAUTHORITY=$work/client
+DISPLAY=:$(tr -d '\n' <"$work/display")
+export DISPLAY XAUTHORITY=$work/client
 xauth -q add "$DISPLAY" . "$cookie"
 status=0
 "$@" || status=$?

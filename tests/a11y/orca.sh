@@ -25,8 +25,10 @@ chmod +x "$work/bin/xdg-open"
 cat >"$work/session.sh" <<'SESSION'
 set -u
 work=$1 program=$2 host=$3
+# shellcheck source=tests/lib/wait-for.sh
+source "$wait_for_lib"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && break; sleep 0.1; done
+wait_for 10 test -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}"
 # Orca wants a terminal; `script` gives it one, and records it. A log file
 # of Orca's own is written in blocks, long after the words; on the terminal
 # it goes out line by line. Speech on, Orca would wait for a speech server
@@ -35,16 +37,28 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && bre
 $orca_isolate script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" \
     "$work/orca.log" >/dev/null 2>&1 &
 orca=$!
-for _ in $(seq 100); do grep -q 'ORCA: Starting registry' "$work/orca.log" 2>/dev/null && break; sleep 0.1; done
+wait_for 10 grep -qs 'ORCA: Starting registry' "$work/orca.log"
 
 # The browser's sandbox cannot run as root; this test opts out by name.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-for _ in $(seq 100); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+wait_for 10 grep -q 'GET /portbanner.asp' "$work/requests"
 
 failed=0
 spoken() { tr -d '\r' <"$work/orca.log" | sed -nE "s/.*SPEECH OUTPUT: '(.*)' ?\{'established.*/\1/p"; }
 heard=0
+# Whether every one of `phrases`, in one of its wordings, is among what Orca
+# has said since line `heard`; what it said is left in `text`.
+heard_all() {
+    local phrase wordings words w
+    text=$(spoken | tail -n +"$((heard + 1))")
+    for phrase in "${phrases[@]}"; do
+        wordings=()
+        IFS='|' read -ra words <<<"$phrase"
+        for w in "${words[@]}"; do wordings+=(-e "$w"); done
+        grep -qxF "${wordings[@]}" <<<"$text" || return 1
+    done
+}
 # step WHAT KEYS... -- PHRASES...: presses KEYS, then waits for every phrase
 # among what Orca says from then on; "A|B" is either wording.
 step() {
@@ -61,19 +75,7 @@ step() {
         esac
         sleep 0.3
     done
-    for _ in $(seq 50); do
-        text=$(spoken | tail -n +"$((heard + 1))")
-        missing=0
-        for phrase in "${phrases[@]}"; do
-            local wordings=() words
-            IFS='|' read -ra words <<<"$phrase"
-            for w in "${words[@]}"; do wordings+=(-e "$w"); done
-            grep -qxF "${wordings[@]}" <<<"$text" || missing=1
-        done
-        [ $missing -eq 0 ] && break
-        sleep 0.2
-    done
-    if [ $missing -eq 0 ]; then
+    if wait_for 10 heard_all; then
         echo "ok   $what: $(tr '\n' ' ' <<<"$text")"
     else
         echo "FAIL $what: wanted [${phrases[*]}], heard: $(tr '\n' ' ' <<<"$text")"
@@ -137,10 +139,10 @@ if ! $orca_isolate true 2>/dev/null; then
     exec 9</usr/bin/orca
     flock -w 90 9 || { echo "FAIL: another run of this test kept Orca for 90 s"; exit 1; }
     # The last run's Orca may still be on its way out.
-    for _ in $(seq 100); do
-        others=$(pgrep -u "$(id -u)" -x orca | paste -sd ' ') || break
-        sleep 0.1
-    done
+    source "$here/../lib/wait-for.sh"
+    # shellcheck disable=SC2317 # called by wait_for
+    no_other_orca() { ! others=$(pgrep -u "$(id -u)" -x orca | paste -sd ' '); }
+    wait_for 10 no_other_orca || true
     if [[ -n $others ]]; then
         echo "FAIL: another Orca of this user is running (pid $others), and no PID namespace" \
             "can be made here to run this test's beside it"
@@ -152,7 +154,8 @@ fi
 # runtime folder (the cache folder without one): a folder of this run's own,
 # or a run that had the same display number before can take it away.
 mkdir -m 700 "$work/runtime"
-export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime orca_isolate
+export PATH="$work/bin:$PATH" XDG_RUNTIME_DIR=$work/runtime orca_isolate \
+       wait_for_lib=$here/../lib/wait-for.sh
 status=0
 # shellcheck disable=SC2016 # expanded by the inner shell
 "$here/../with-xvfb.sh" -s 1280x800x24 sh -c '

@@ -17,7 +17,10 @@ chmod +x "$work/bin/xdg-open"
 # after the display alone.
 export PATH="$work/bin:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
        IPBLOCKS_NO_BANNER=1 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+# shellcheck disable=SC2016 # the script is the inner shell's
 "$here/../with-xvfb.sh" dbus-run-session -- sh -c '
+    . "$3"
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}" ] && break; sleep 0.1; done
-    exec /usr/bin/python3 "$0" "$1" "$2"' "$here/atspi-test.py" "$program" "$work/opened"
+    wait_for 10 test -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}"
+    exec /usr/bin/python3 "$0" "$1" "$2"' "$here/atspi-test.py" "$program" "$work/opened" \
+    "$here/../lib/wait-for.sh"

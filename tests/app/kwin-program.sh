@@ -18,19 +18,12 @@ cp "$kwin" "$work/kwin_wayland"
 source "$here/one-size.sh"
 
 cat >"$work/run.sh" <<INNER
+source "$here/../lib/compositor.sh"
+source "$here/shown-on.sh"
 export XDG_RUNTIME_DIR="$work/runtime"
-"$work/kwin_wayland" --x11-display "\$DISPLAY" --no-lockscreen --socket kwin-test \
-    >"$work/kwin.log" 2>&1 &
-kwin=\$!
-for _ in \$(seq 200); do [[ -S \$XDG_RUNTIME_DIR/kwin-test ]] && break; sleep 0.05; done
-WAYLAND_DISPLAY=kwin-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client IPBLOCKS_NO_BANNER=1 \
-    "$program" 2>"$work/protocol" &
-app=\$!
-# Shown: the compositor has configured the window and the client has drawn it.
-for _ in \$(seq 200); do grep -q 'ack_configure' "$work/protocol" && break; sleep 0.05; done
-sleep 1
-kill \$app \$kwin
-wait
+start_compositor 10 kwin-test "$work/kwin.log" \
+    "$work/kwin_wayland" --x11-display "\$DISPLAY" --no-lockscreen --socket kwin-test
+shown_on kwin-test "$program" "$work/protocol"
 INNER
 "$here/../with-xvfb.sh" bash "$work/run.sh" || true
 

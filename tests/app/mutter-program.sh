@@ -14,19 +14,13 @@ source "$here/one-size.sh"
 
 # mutter wants a session bus of its own.
 cat >"$work/run.sh" <<INNER
+source "$here/../lib/compositor.sh"
+source "$here/shown-on.sh"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset DISPLAY
-mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display mutter-test \
-    >"$work/mutter.log" 2>&1 &
-mutter=\$!
-for _ in \$(seq 200); do [[ -S \$XDG_RUNTIME_DIR/mutter-test ]] && break; sleep 0.05; done
-WAYLAND_DISPLAY=mutter-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client IPBLOCKS_NO_BANNER=1 \
-    "$program" 2>"$work/protocol" &
-app=\$!
-for _ in \$(seq 200); do grep -q 'ack_configure' "$work/protocol" && break; sleep 0.05; done
-sleep 1
-kill \$app \$mutter
-wait
+start_compositor 10 mutter-test "$work/mutter.log" \
+    mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display mutter-test
+shown_on mutter-test "$program" "$work/protocol"
 INNER
 dbus-run-session -- bash "$work/run.sh" 2>/dev/null || true
 

@@ -15,6 +15,7 @@ server_pid=$!
 # As root, the browser's helpers cannot run in their sandbox: this test opts
 # out of it by name.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QTWEBENGINE_DISABLE_SANDBOX=1
+# shellcheck disable=SC2016 # the script is the inner shell's
 "$here/../with-weston.sh" dbus-run-session -- sh -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     sleep 1

@@ -16,9 +16,10 @@ server_pid=$!
 sleep 0.5
 
 cat >"$work/run.sh" <<INNER
+source "$here/../lib/wait-for.sh"
 WAYLAND_DEBUG=client QTWEBENGINE_DISABLE_SANDBOX=1 "$program" 2>"$work/protocol" &
 app=\$!
-for _ in \$(seq 100); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+wait_for 10 grep -q 'GET /portbanner.asp' "$work/requests"
 sleep 2
 cat /proc/\$app/maps >"$work/maps"
 kill \$app

@@ -17,8 +17,9 @@ sleep 0.5
 
 # Until the banner is fetched (slow under the sanitizers) and a moment more.
 cat >"$work/run.sh" <<INNER
+source "$(dirname "$(realpath "$0")")/../lib/wait-for.sh"
 strace -f -qq -e trace=connect,getsockname,listen -o "$work/trace" timeout 60 "$program" >/dev/null 2>&1 &
-for _ in \$(seq 300); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+wait_for 30 grep -q 'GET /portbanner.asp' "$work/requests"
 sleep 2
 # The timeout under strace: it ends the program it runs.
 kill \$(pgrep -P \$!)

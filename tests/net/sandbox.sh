@@ -40,9 +40,10 @@ else
 fi
 
 cat >"$work/as-user.sh" <<INNER
+source "$(dirname "$(realpath "$0")")/../lib/wait-for.sh"
 cp "\$XAUTHORITY" "$work/xauthority" && chmod 644 "$work/xauthority"
 XAUTHORITY="$work/xauthority" ${run_as_user[*]} "$work/bin/$(basename "$program")" >/dev/null 2>"$work/user.err" &
-for _ in \$(seq 100); do grep -q 'GET /portbanner.asp' "$work/requests" && break; sleep 0.1; done
+wait_for 10 grep -q 'GET /portbanner.asp' "$work/requests"
 sleep 2
 for pid in \$(pgrep -f QtWebEngineProcess); do
     grep -q 'Seccomp:[[:space:]]*2' /proc/\$pid/status && echo "\$pid" >>"$work/seccomp"

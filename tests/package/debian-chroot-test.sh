@@ -41,6 +41,7 @@ if [[ ! -f $build_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-build-*.tar
     # Its mounts in a namespace of their own: they go with it, however it ends.
+    # shellcheck disable=SC2016 # the hooks' $1 is the system's folder, given by mmdebstrap
     unshare --mount --propagation private mmdebstrap --quiet --mode=root --variant=buildd "${aptopts[@]}" \
         --customize-hook="mkdir -p \"\$1/tmp/source/debian\" && cp '$control' \"\$1/tmp/source/debian/\"" \
         --customize-hook='chroot "$1" apt-get -y --no-install-recommends build-dep /tmp/source' \
@@ -78,10 +79,12 @@ fi
 tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
 [[ -n $tests ]] || fail "the build ran no tests"
 compiler=$(sed -n 's/^ *g++ (Debian \([^)]*\)).*/\1/p;s/.*The CXX compiler identification is \(.*\)/\1/p' "$log" | head -n 1)
+# shellcheck disable=SC2016 # dpkg-query's own format
 qt=$(in_chroot "$work/build" root dpkg-query -W -f='${Version}' qt6-base-dev)
 say "built with $compiler and Qt $qt in $((SECONDS - start)) s; $tests build-time tests passed"
 mkdir -p "$work/debs"
 find "$work/build/build" -maxdepth 1 -name '*.deb' ! -name '*-dbgsym_*' -exec cp {} "$work/debs/" \;
+# shellcheck disable=SC2012 # package file names are plain
 [[ $(ls "$work/debs" | wc -l) -ge 2 ]] || fail "the build made no packages"
 if [[ $windows == --windows ]]; then
     cp -a "$work/build/build/src" "$work/windows-source"
@@ -137,6 +140,7 @@ tar -C "$work/test/build" -xzf "$tarball"
 mv "$work/test/build/ipblocks-$upstream" "$work/test/build/src"
 git -C "$src" archive --prefix=debian/ HEAD:debian | tar -C "$work/test/build/src" -x
 chown -R 1000:1000 "$work/test/build"
+# shellcheck disable=SC2013 # the field is a list of names, one word each
 for test in $(sed -n 's/^Tests: *//p' "$src/debian/tests/control"); do
     if ! in_chroot "$work/test" builder sh -c "cd /build/src && mkdir -p /tmp/$test &&
             AUTOPKGTEST_TMP=/tmp/$test sh debian/tests/$test" >"$work/$test.log" 2>&1; then
@@ -155,6 +159,7 @@ if [[ $windows == --windows ]]; then
                 cmake --preset $preset -DIPBLOCKS_WERROR=ON >/dev/null && cmake --build --preset $preset" \
             >"$work/$preset.log" 2>&1 || { tail -n 40 "$work/$preset.log"; fail "the $preset build"; }
     done
+    # shellcheck disable=SC2016 # dpkg-query's own format
     mingw=$(in_chroot "$work/test" root dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
     say "both Windows builds compiled with MinGW-w64 $mingw in $((SECONDS - start)) s"
 fi

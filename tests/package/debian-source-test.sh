@@ -33,6 +33,7 @@ start=$SECONDS
 build "$work/a/ipblocks" "$work/a.log"
 echo "dpkg-buildpackage -us -uc in a clean clone: $((SECONDS - start)) s"
 grep -q '100% tests passed' "$work/a.log" || fail "the build ran no tests"
+# shellcheck disable=SC2012 # package file names are plain
 ls "$work"/a/*.dsc "$work"/a/*.deb | sed 's|.*/|  |'
 
 chmod -R a+rX "$work"
@@ -84,4 +85,5 @@ for deb in "$work"/a/*.deb; do
         fail "$(basename "$deb") differs between the two builds"
     fi
 done
+# shellcheck disable=SC2012 # package file names are plain
 echo "both builds made the same $(ls "$work"/a/*.deb | wc -l) packages, to the byte"

@@ -5,8 +5,10 @@
 # systems are made changes).
 # shellcheck shell=bash
 cache=${IPBLOCKS_CHROOT_CACHE:-/var/cache/ipblocks-chroots}
+# shellcheck disable=SC2034 # for the scripts that source this
 aptopts=(--aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Retries "3"')
 
+# shellcheck disable=SC2154 # suite and recipe are the sourcing script's
 # A name for a system made of what FILES hold (package lists, control files).
 key() { { echo "$suite $recipe"; cat "$@"; } | sha256sum | cut -c1-16; }
 
@@ -34,7 +36,8 @@ in_chroot() {
     shift 2
     local net=--net
     [[ ${NET:-} == host ]] && net=
-    # shellcheck disable=SC2086
+    # $net is one word or none; the script is the inner shell's.
+    # shellcheck disable=SC2086,SC2016
     unshare --mount --pid --fork $net --propagation private sh -euc '
         root=$1 user=$2
         shift 2

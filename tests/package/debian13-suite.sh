@@ -36,6 +36,7 @@ cache_lock
 if [[ ! -f $suite_tar ]]; then
     start=$SECONDS
     rm -f "$cache/$suite"-suite-*.tar
+    # shellcheck disable=SC2016 # the hook's $1 is the system's folder, given by mmdebstrap
     unshare --mount --propagation private mmdebstrap --quiet --mode=root --variant=apt "${aptopts[@]}" \
         --include="$(IFS=,; echo "${packages[*]}")" \
         --customize-hook='chroot "$1" apt-get clean' \
@@ -66,6 +67,7 @@ start=$SECONDS
 in_container sh -c "cmake -S /build/src -B /build/out -G Ninja -DIPBLOCKS_WERROR=$werror -DIPBLOCKS_TESTS=ON \
         -DMAKER_HOST=127.0.0.1:47811 -DCMAKE_INSTALL_PREFIX=/usr && cmake --build /build/out" \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "the build"; }
+# shellcheck disable=SC2016 # dpkg-query's own format
 qt=$(in_container dpkg-query -W -f='${Version}' qt6-base-dev)
 say "built with Qt $qt in $((SECONDS - start)) s"
 

@@ -2,11 +2,20 @@
 # Builds the Debian package from a build directory, checks it with Debian's
 # own checkers (lintian --pedantic, hardening-check), installs it with dpkg
 # into a scratch root, and runs the installed programs and metadata checks
-# there. Any error or warning fails.
-# usage: package-test.sh BUILD_DIR VERSION
+# there. Any error or warning fails. Where it cannot apply (not root, or a
+# build not made for /usr) it says why and exits 77, which CTest counts as
+# skipped.
+# usage: package-test.sh BUILD_DIR VERSION INSTALL_PREFIX
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
+prefix=${3:-/usr}
+skip() { echo "SKIP: $*"; exit 77; }
+[[ $prefix == /usr ]] ||
+    skip "the build installs into $prefix; Debian packages are made from one configured with -DCMAKE_INSTALL_PREFIX=/usr"
+# dpkg installs into the scratch root as root only, and lintian must be able
+# to drop to a user of its own.
+[[ $(id -u) == 0 ]] || skip "making and installing the packages needs root (run the suite with sudo)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -51,6 +51,11 @@ struct Banner {
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, Strip()->mapTo(&form, point));
     }
 
+    // The page's title as the window has it: a page marks the end of what
+    // it tried by setting it, a message that reaches the window after all
+    // those the page sent before.
+    [[nodiscard]] QString Title() const { return Strip()->View()->property("title").toString(); }
+
     // The strip's own line in place of a page that could not be shown.
     [[nodiscard]] bool FailureShown() const {
         const auto* line = Strip()->findChild<QLabel*>(QStringLiteral("BannerLine"));

@@ -386,7 +386,13 @@ private slots:
                                 " report('click', 1); if (acted) return; acted = true;"
                                 " try { " +
                                 act +
-                                " } catch (e) {} report('acted', 1); });"
+                                " } catch (e) {} report('acted', 1);"
+                                // After the click's own default action, and
+                                // after a round trip through the window's
+                                // process: the picker or the download would
+                                // have been asked for by then.
+                                " setTimeout(() => fetch('/report?tried=1').finally(() => {"
+                                "  document.title = 'tried'; })); });"
                                 "report('ready', 1);</script></body>";
         ColourDialogCounter colourDialogs;
         Banner banner({{"/portbanner.asp", page}});
@@ -394,9 +400,9 @@ private slots:
 
         QVERIFY(
             banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("acted"), QStringLiteral("1")));
-        // A dialog or a download follows the click within a moment; neither
-        // leaves a sign in the page to wait for.
-        QTest::qWait(2000);
+        // The window has the page's new title once the engine has taken
+        // every message the page sent before it.
+        QTRY_COMPARE_WITH_TIMEOUT(banner.Title(), QStringLiteral("tried"), kBannerTimeoutMs);
         QCOMPARE(colourDialogs.Made(), 0);
         QVERIFY2(!banner.server.Requests().join(' ').contains(QStringLiteral("/download.bin")),
                  qPrintable(banner.server.Requests().join(", ")));

@@ -62,7 +62,10 @@ document.getElementById('grab').focus();
 fetch('https://127.0.0.1:TLS_PORT/').catch(() => {});
 try { indexedDB.open('kept'); caches.open('kept').catch(() => {}); } catch (e) {}
 try { new AudioContext().resume(); } catch (e) {}
-setTimeout(() => { location.href = 'file:///etc/hostname'; }, 300);
+location.href = 'file:///etc/hostname';
+// The page is still here after an answer, and says so in its title: the
+// window takes that after everything the page asked of it before.
+fetch('/report?tried=1').finally(() => { document.title = 'tried'; });
 </script></body></html>)";
 
 const QByteArray kClipboardPage = kReportScript + R"(<body style="margin:0">
@@ -122,6 +125,11 @@ const QByteArray kPickerPage = kReportScript + R"(<body style="margin:0">
 <input type="date" style="position:fixed;left:364px;top:0;width:180px;height:100px">
 <script>
 addEventListener('pointerdown', () => report('pressed', 1), true);
+// After the click's default action, and an answer: a window the click
+// opened has been asked for by then.
+addEventListener('click', () => setTimeout(() => fetch('/report?clicked=1').finally(() => {
+  document.title = 'clicked';
+})), true);
 report('ready', 1);
 </script></body>)";
 
@@ -238,9 +246,12 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(
             server.Asked(QStringLiteral("GET /report?dialogs=returned HTTP/1.1")), kTimeoutMs);
-        // The download, cookie and storage writes and the page's move 300 ms on
-        // give the page no sign of their end to report.
-        QTest::qWait(1000);
+        auto* view = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"))->View();
+        QVERIFY(view);
+        // The download, cookie and storage writes and the page's move give
+        // the page no sign of their end; its title comes after all of them.
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("tried"),
+                                  kTimeoutMs);
 
         QVERIFY2(!server.Requests().join(' ').contains(QStringLiteral("granted")),
                  qPrintable(server.Requests().join(", ")));
@@ -248,8 +259,6 @@ private slots:
         QVERIFY(boxes.Boxes().isEmpty());
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
 
-        auto* view = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"))->View();
-        QVERIFY(view);
         // The page's own move to a local file was stopped.
         QCOMPARE(view->property("url").toUrl().path(), QStringLiteral("/portbanner.asp"));
         // The page's autofocus and focus() leave the address field the keyboard.
@@ -259,10 +268,17 @@ private slots:
         QCOMPARE(TreeUnder(home_.path()), homeBefore);
 
         // A link that asks for a new window still works, inside the strip.
+        // The click is repeated until the page has it: a page that has just
+        // loaded may not take input yet.
         QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-        QTest::mouseClick(surface, Qt::LeftButton, {},
-                          QPoint(view->width() / 2, view->height() - 10));
-        QTRY_VERIFY_WITH_TIMEOUT(server.Asked(QStringLiteral("GET /second HTTP/1.1")), kTimeoutMs);
+        const QString second = QStringLiteral("GET /second HTTP/1.1");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(surface, Qt::LeftButton, {},
+                                  QPoint(view->width() / 2, view->height() - 10));
+                return QTest::qWaitFor([&] { return server.Asked(second); }, 500);
+            },
+            kTimeoutMs));
         QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl().path(), QStringLiteral("/second"),
                                   kTimeoutMs);
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
@@ -404,13 +420,19 @@ private slots:
         QVERIFY(banner.Show());
 
         QVERIFY(banner.ClickPageUntil(control, QStringLiteral("pressed"), QStringLiteral("1")));
-        // Watched for a while: a window that showed for a moment would
-        // already have drawn the page's content over the desktop.
-        for (int waited = 0; waited < 1500; waited += 50) {
-            QTest::qWait(50);
-            QVERIFY2(banner.OtherWindows().isEmpty(), qPrintable(banner.OtherWindows().join(", ")));
-            QVERIFY(!QApplication::activeModalWidget());
-        }
+        // Watched until the page has had the click's whole effect: a window
+        // that showed for a moment would already have drawn the page's
+        // content over the desktop.
+        QStringList shown;
+        bool modal = false;
+        const auto watch = [&] {
+            shown << banner.OtherWindows();
+            modal = modal || QApplication::activeModalWidget();
+            return banner.Title() == QLatin1String("clicked");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(watch(), kBannerTimeoutMs);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
+        QVERIFY(!modal);
         QVERIFY(boxes.Boxes().isEmpty());
     }
 

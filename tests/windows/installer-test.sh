@@ -76,6 +76,7 @@ path=$(value 'HKCU\Environment' Path)
 [[ $path == "C:\\mine;%USERPROFILE%\\bin;$home\\Programs\\$name" ]] || fail "PATH after installing: $path"
 out=$("$wine" "$folder/ipblocks-cli.exe" --tsv 10.0.0.1 | tail -n 1)
 [[ $out == $'256\t10.0.0.0\t10.0.0.255\t255.255.255.0\t10.0.0.255' ]] || fail "the installed tool printed: $out"
+# shellcheck disable=SC2012 # a listing to read, of plain names
 echo "installed for this user: $(ls "$folder" | tr '\n' ' ')(EstimatedSize $size KB; the tool on PATH)"
 
 "$wine" "$folder/Uninstall.exe" /S

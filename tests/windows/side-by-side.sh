@@ -33,6 +33,7 @@ installed "ipblocks (32-bit)" || fail "installing the 64-bit program replaced th
 installed ipblocks || fail "the 64-bit program is not installed"
 file "$programs/ipblocks (32-bit)/ipblocks.exe" | grep -q 'PE32 ' || fail "the 32-bit folder holds another kind"
 file "$programs/ipblocks/ipblocks.exe" | grep -q 'PE32+' || fail "the 64-bit folder holds another kind"
+# shellcheck disable=SC2012 # a listing to read, of plain names
 echo "both installed side by side: $(ls "$programs" | tr '\n' ',' | sed 's/,$//; s/,/, /g')"
 
 "$wine32" "$programs/ipblocks (32-bit)/Uninstall.exe" /S
