@@ -32,9 +32,11 @@ wait_for 10 test -S "$XDG_RUNTIME_DIR/at-spi/bus_${DISPLAY#:}"
 # Orca wants a terminal; `script` gives it one, and records it. A log file
 # of Orca's own is written in blocks, long after the words; on the terminal
 # it goes out line by line. Speech on, Orca would wait for a speech server
-# forever.
+# forever. Orca speaks in the locale's language ("Druckknopf" in German):
+# the words checked are its English ones, whatever the caller's locale; the
+# program keeps the caller's.
 # shellcheck disable=SC2086 # a command's words
-$orca_isolate script -qfc "orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" \
+$orca_isolate script -qfc "LC_ALL=C.UTF-8 orca -u $work/orca -d speech -d braille --debug-file=/dev/stderr" \
     "$work/orca.log" >/dev/null 2>&1 &
 orca=$!
 wait_for 10 grep -qs 'ORCA: Starting registry' "$work/orca.log"

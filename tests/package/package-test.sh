@@ -136,8 +136,9 @@ desktop=$root/usr/share/applications/org.ipblocks.ipblocks.desktop
 desktop-file-validate "$desktop"
 grep -qx 'StartupWMClass=ipblocks' "$desktop" || fail "the desktop entry names no window class"
 metainfo=$root/usr/share/metainfo/org.ipblocks.ipblocks.metainfo.xml
-# Not a single note, pedantic ones included, and no network needed.
-remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" | grep -v '^$')
+# Not a single note, pedantic ones included, and no network needed. Read in
+# its English words: it speaks the locale's ("Validierung war erfolgreich").
+remarks=$(LC_ALL=C.UTF-8 appstreamcli validate --pedantic --no-net "$metainfo" | grep -v '^$')
 # Apart from one: the developer is named in both AppStream's tags, <developer>,
 # which Debian 12's AppStream (0.16) does not know, and <developer_name>,
 # which Debian 13's (1.0) reads still but calls deprecated; each notes the
