@@ -96,7 +96,8 @@ private slots:
                                           "document.createElement('iframe')).contentWindow;"
                                           " return String(window.frame.document.body !== null);")),
             QStringLiteral("true"));
-        QVERIFY(Heard(false).isEmpty());
+        const QStringList heard = Heard(false);
+        QVERIFY2(heard.isEmpty(), qPrintable(heard.join(QStringLiteral(" | "))));
     }
 
     void eachRuleHolds_data() {
