@@ -43,6 +43,10 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                   const QString&) override {
+        // The engine's own notice (Qt 6.8's, not 6.4's) that the guard
+        // watches frames by a deprecated event: nothing the page said.
+        if (message.startsWith(QLatin1String("Listener added for a synchronous 'DOMNodeInserted'")))
+            return;
         Note(QStringLiteral("console ") + message);
     }
     void javaScriptAlert(const QUrl&, const QString& message) override {
