@@ -335,11 +335,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<ipblocks::IpAddress> end;
     aggregator.ForEachRange([&](const ipblocks::IpAddress& first, const ipblocks::IpAddress& last,
                                 std::string_view zone) {
-        Check(first.v6 == last.v6 && !ipblocks::cli::Less(last, first));
+        Check(first.v6 == last.v6 && !ipblocks::Less(last, first));
         if (end && zone.empty() && end->v6 == first.v6) {
             ipblocks::IpAddress after = *end;
             if (++after.low == 0) ++after.high;
-            Check(ipblocks::cli::Less(after, first));
+            Check(ipblocks::Less(after, first));
         }
         end = zone.empty() ? std::optional(last) : std::nullopt;
     });

@@ -10,7 +10,11 @@ scripts/ensure-packages.sh "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 build=${BUILD_DIR:-build-fuzz}
 # The preset's flags, with the release's own clang.
 cmake --preset fuzz -B "$build" "-DCMAKE_CXX_COMPILER=clang++-$CLANG_VERSION" >/dev/null
-cmake --build "$build" >/dev/null
+# Quiet unless it fails: then what the compiler said.
+if ! built=$(cmake --build "$build" 2>&1); then
+    grep -E -A5 'error|FAILED' <<<"$built" >&2 || echo "$built" >&2
+    exit 1
+fi
 
 for target in block_table extract_field cli_json cidr; do
     work=$(mktemp -d)
