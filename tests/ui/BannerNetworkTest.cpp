@@ -237,8 +237,20 @@ private slots:
         // (cause not known yet): the page harms only itself, and nothing may
         // reach the victim all the while, which is what this test holds. The
         // stall is said, not failed.
-        const bool ended = QTest::qWaitFor(
-            [&] { return lacking().isEmpty() || banner.FailureShown(); }, 2 * kBannerTimeoutMs);
+        // Waited for as the program's own event loop runs: QTest's waits sleep
+        // between their rounds, and the engine's answers in this process to
+        // the page's some 300 requests wait for each.
+        bool ended = lacking().isEmpty() || banner.FailureShown();
+        if (!ended) {
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if ((ended = lacking().isEmpty() || banner.FailureShown())) loop.quit();
+            });
+            poll.start(50);
+            QTimer::singleShot(2 * kBannerTimeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         if (!ended) qWarning("no sign from: %s", qPrintable(lacking().join(QStringLiteral(", "))));
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));
