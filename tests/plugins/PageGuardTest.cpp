@@ -220,7 +220,7 @@ private:
         QStringList ends = {QStringLiteral("console end"), QStringLiteral("alert end"),
                             QStringLiteral("print")};
         if (windows) ends << QStringLiteral("window end");
-        if (!QTest::qWaitFor(
+        if (!WaitOnEventLoop(
                 [&] {
                     return std::all_of(ends.begin(), ends.end(),
                                        [&](const QString& end) { return page_.Heard(end); });
