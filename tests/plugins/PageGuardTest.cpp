@@ -73,6 +73,13 @@ private:
 // Each probe runs in `w`, the page's window or a frame the page made
 // without an address (which the guard reaches from the page).
 const char* const kInFrame = "const w = window.frame;";
+// A frame just made and reached by its index, through no property the guard
+// can watch: its insertion alone tells the guard of it.
+const char* const kInNewFrameByIndex =
+    "document.querySelector('iframe.new')?.remove();"
+    " document.body.appendChild(Object.assign(document.createElement('iframe'), {className: "
+    "'new'}));"
+    " const w = window[window.length - 1];";
 const char* const kInPage = "const w = window;";
 
 // What the guard's refusal says, the engine's own being different.
@@ -109,8 +116,8 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("windows");
         // The page's own document is opened anew last, its frame gone with it.
-        const QList<std::pair<const char*, const char*>> wheres = {{"frame", kInFrame},
-                                                                   {"page", kInPage}};
+        const QList<std::pair<const char*, const char*>> wheres = {
+            {"frame", kInFrame}, {"new frame by its index", kInNewFrameByIndex}, {"page", kInPage}};
         const auto row = [&](const char* name, const char* probe, const QString& outcome,
                              bool windows = false) {
             for (const auto& [where, prologue] : wheres) {
@@ -220,7 +227,7 @@ private:
         QStringList ends = {QStringLiteral("console end"), QStringLiteral("alert end"),
                             QStringLiteral("print")};
         if (windows) ends << QStringLiteral("window end");
-        if (!QTest::qWaitFor(
+        if (!WaitOnEventLoop(
                 [&] {
                     return std::all_of(ends.begin(), ends.end(),
                                        [&](const QString& end) { return page_.Heard(end); });

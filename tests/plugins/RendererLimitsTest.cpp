@@ -221,7 +221,7 @@ private:
         page_.runJavaScript(QStringLiteral("1 + 1"), [answer](const QVariant& value) {
             *answer = value.isValid() ? value : QVariant(QStringLiteral("no answer"));
         });
-        (void)QTest::qWaitFor([&] { return answer->isValid() || !ended_.isEmpty(); },
+        (void)WaitOnEventLoop([&] { return answer->isValid() || !ended_.isEmpty(); },
                               kEngineTimeoutMs);
         return answer->toInt() == 2;
     }
