@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Waits that run the event loop as the program's own runs it. QTest's waits
-// (qWait, qWaitFor, the QTRY macros) sleep 10 ms between their rounds; while
-// a banner page is busy, the engine's work in this process (its answers to
-// the renderer's questions, one for each of a page's requests) waits for
-// each round, and a busy page lags or stalls.
+// Waits that run the event loop as the program's own runs it, for the window
+// tests and the engine's. QTest's waits (qWait, qWaitFor, the QTRY macros)
+// sleep 10 ms between their rounds; while a page is busy, the engine's work
+// in this process (its answers to the renderer's questions, one for each of
+// a page's requests) waits for each round, and a busy page lags or stalls.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
@@ -15,8 +18,10 @@
 
 namespace ipblocks::test {
 
-// How often a wait looks at its condition.
-inline constexpr int kEventLoopPollMs = 5;
+// How often a wait looks at its condition, at the most: a condition that
+// takes long to look at is looked at less often, so that the engine's work
+// on this thread keeps most of it.
+inline constexpr int kEventLoopPollMs = 2;
 
 // Objects a test function let go of with deleteLater() are deleted by the
 // program's loop once a handler returns to it; a loop started from a test
@@ -35,9 +40,17 @@ inline void DeleteLaterObjects() {
     bool held = false;
     QEventLoop loop;
     QTimer poll;
+    poll.setSingleShot(true);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         DeleteLaterObjects();
-        if ((held = condition())) loop.quit();
+        QElapsedTimer looking;
+        looking.start();
+        if ((held = condition())) {
+            loop.quit();
+            return;
+        }
+        poll.start(
+            static_cast<int>(std::clamp<qint64>(4 * looking.elapsed(), kEventLoopPollMs, 1000)));
     });
     QTimer deadline;
     deadline.setSingleShot(true);
