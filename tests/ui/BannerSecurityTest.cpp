@@ -417,8 +417,8 @@ private slots:
         // A drop reaches the page another way than keys do: one that got
         // through may come after the "x", and a refused one leaves no sign.
         if (how == 1) RunEventLoopFor(300);
-        QCOMPARE(banner.server.Requests().filter("text="),
-                 QStringList(QStringLiteral("GET /report?text=x HTTP/1.1")));
+        QCOMPARE(banner.server.Requests().filter("text=").join(", "),
+                 QStringLiteral("GET /report?text=x HTTP/1.1"));
     }
 
     void noWindowLeavesTheStrip_data() {

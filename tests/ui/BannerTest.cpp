@@ -164,7 +164,8 @@ private slots:
     }
 
     void theEngineWaitsForTheFirstPaint() {
-        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        BannerServer server(kBannerPage);
+        ui::TfmIpaddress form(server.Host());
         auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
         // Something that does not happen: a start on a timer would show here,
@@ -177,11 +178,9 @@ private slots:
         const WId window = form.winId();
         COMPARE_ON_EVENT_LOOP(started.count(), 1, kEngineTimeoutMs);
         // The engine's view joins the window as it is: no blink of a new one.
-        // A change of native window would follow the view's joining, and the
-        // strip's line for the refused load comes after the view has been
-        // shown and has loaded.
-        VERIFY_ON_EVENT_LOOP(LineShown(strip), kEngineTimeoutMs,
-                             QStringLiteral("the strip does not say the banner was refused"));
+        // A change of native window would come as the view joins, before
+        // the page's first frame is on the screen.
+        COMPARE_ON_EVENT_LOOP(StripColour(form), kBannerColour, kEngineTimeoutMs);
         QCOMPARE(form.winId(), window);
     }
 
