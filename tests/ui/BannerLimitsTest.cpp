@@ -422,25 +422,35 @@ private slots:
         qint64 highest = before;
 
         const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        // Each round's page counts its clicks from 1: how many pages have
+        // said click `n`.
+        const auto clickSaid = [&](int n) {
+            return banner.server.Requests().count(
+                QStringLiteral("GET /report?click=%1 HTTP/1.1").arg(n));
+        };
+        const auto lastClickSaid = [&] {
+            const QStringList said = banner.server.Requests().filter(QStringLiteral("?click="));
+            return said.value(said.size() - 1, QStringLiteral("none"));
+        };
         for (int round = 1; round <= kRounds; ++round) {
             const qsizetype readyBefore = banner.server.Requests().count(ready);
+            const qsizetype firstBefore = clickSaid(1);
+            const qsizetype lastBefore = clickSaid(kClicksEachRound);
             banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/storm")));
             VERIFY_ON_EVENT_LOOP(
                 banner.server.Requests().count(ready) > readyBefore, kBannerTimeoutMs,
                 QStringLiteral("round %1: the storm page never said it was ready").arg(round));
             // The first click of each page is repeated until the page has it.
-            QVERIFY(banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("click"),
-                                          QStringLiteral("1")));
+            QVERIFY2(Banner::RepeatUntil([&] { banner.ClickPage(QPoint(400, 50)); },
+                                         [&] { return clickSaid(1) > firstBefore; }),
+                     qPrintable(QStringLiteral("round %1: the page never had a click").arg(round)));
             for (int click = 1; click < kClicksEachRound; ++click) {
                 banner.ClickPage(QPoint(400, 50));
                 RunEventLoopFor(40);  // clicks paced as a quick user's, not a wait
             }
             VERIFY_ON_EVENT_LOOP(
-                banner.Said(QStringLiteral("click"), QString::number(kClicksEachRound)),
-                kBannerTimeoutMs,
-                QStringLiteral("round %1: the page said only %2")
-                    .arg(round)
-                    .arg(banner.server.Requests().filter(QStringLiteral("click=")).join(", ")));
+                clickSaid(kClicksEachRound) > lastBefore, kBannerTimeoutMs,
+                QStringLiteral("round %1: the page said only %2").arg(round).arg(lastClickSaid()));
             highest = std::max(highest, OwnMemory("RssAnon:"));
             // The renderer ends, as the window's limits would end it.
             QVERIFY(EndRenderer(banner));
