@@ -299,8 +299,9 @@ private slots:
 
         QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("written"),
                                       QStringLiteral("no")));
-        // A copy reaches the clipboard after the page's call returns, from the
-        // renderer's process, on a way of its own; a refused one leaves no sign.
+        // A copy reaches the clipboard after the page's call returns: the
+        // renderer asks this process for it on a way of its own, in no order
+        // with the page's reports, and a refused one leaves no sign.
         RunEventLoopFor(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
@@ -351,8 +352,9 @@ private slots:
         VERIFY_ON_EVENT_LOOP(
             banner.server.Requests().filter("copied=").size() > 0, kBannerTimeoutMs,
             "the frame never said it copied: " + banner.server.Requests().join(", "));
-        // A copy reaches the clipboard after the frame's call returns, from the
-        // renderer's process, on a way of its own; a refused one leaves no sign.
+        // A copy reaches the clipboard after the frame's call returns: the
+        // renderer asks this process for it on a way of its own, in no order
+        // with the page's reports, and a refused one leaves no sign.
         RunEventLoopFor(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
