@@ -4,36 +4,17 @@
 #pragma once
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QtTest>
-#include <functional>
 #include <memory>
+
+#include "EventLoopWait.h"
 
 namespace ipblocks::test {
 
 inline constexpr int kEngineTimeoutMs = 30000;
-
-// Waits until `condition` holds, for at most `timeoutMs`, as the program's
-// own event loop runs. QTest's waits sleep between their rounds, and the
-// engine's work in this process (each answer to its renderer) waits for
-// each of them.
-[[nodiscard]] inline bool WaitOnEventLoop(const std::function<bool()>& condition, int timeoutMs) {
-    if (condition()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    bool held = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if ((held = condition())) loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return held || condition();
-}
 
 // Loads `html` as the document of `url` into `page`, and waits for it.
 [[nodiscard]] inline bool LoadHtml(QWebEnginePage& page, const QByteArray& html, const QUrl& url) {

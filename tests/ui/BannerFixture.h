@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWindow>
 #include <QtTest>
 
 #include "BannerServer.h"
+#include "EventLoopWait.h"
 #include "IpAddress.h"
 #include "WebBrowser.h"
 
@@ -33,7 +35,7 @@ struct Banner {
         form.show();
         form.activateWindow();
         return QTest::qWaitForWindowActive(&form) &&
-               QTest::qWaitFor([this] { return Said(QStringLiteral("ready"), "1"); },
+               WaitOnEventLoop([this] { return Said(QStringLiteral("ready"), "1"); },
                                kBannerTimeoutMs);
     }
 
@@ -66,12 +68,7 @@ struct Banner {
     // loaded may not take input yet.
     template <class Input>
     [[nodiscard]] bool RepeatUntilSaid(Input input, const QString& what, const QString& how) const {
-        return QTest::qWaitFor(
-            [&] {
-                input();
-                return QTest::qWaitFor([&] { return Said(what, how); }, 500);
-            },
-            kBannerTimeoutMs);
+        return RepeatUntil(input, [&] { return Said(what, how); });
     }
 
     [[nodiscard]] bool ClickPageUntil(QPoint point, const QString& what, const QString& how) const {
@@ -91,6 +88,17 @@ struct Banner {
                              window->title();
         }
         return found;
+    }
+
+    // Does `input` until `done`, giving each time half a second.
+    template <class Input, class Done>
+    [[nodiscard]] static bool RepeatUntil(Input input, Done done) {
+        QDeadlineTimer deadline(kBannerTimeoutMs);
+        do {
+            input();
+            if (WaitOnEventLoop(done, 500)) return true;
+        } while (!deadline.hasExpired());
+        return false;
     }
 
     BannerServer server;

@@ -58,19 +58,15 @@ constexpr qint64 kLastingKilobytes = 8 * 1024;
 // Waits until the window's own memory `field` is less than 8 MB above
 // `before`; `lasting` is the last reading, above `before`.
 [[nodiscard]] bool Settles(const char* field, qint64 before, qint64& lasting) {
-    return QTest::qWaitFor(
+    return WaitOnEventLoop(
         [&] { return (lasting = OwnMemory(field) - before) < kLastingKilobytes; },
         kSettleTimeoutMs);
 }
 
-// Runs the event loop for `ms` as the program's own runs it. QTest::qWait
-// sleeps between its rounds, and the engine's work in this process (its
-// answers to a renderer's questions) waits for each.
-void RunEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// What the engine does after a page's first "ready" report (its caches, the
+// first frames) gives no sign of its end: a memory reading before it is over
+// would count it as the hostile page's.
+constexpr int kEngineStartMs = 500;
 
 // Everything written to this process's standard error while it lives.
 class StandardErrorCapture {
@@ -264,7 +260,7 @@ private slots:
         if (kSanitized) peakMegabytes = kMessagePeakMegabytes;
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/hostile", page}});
         QVERIFY(banner.Show());
-        QTest::qWait(500);  // the engine's own start is over
+        RunEventLoopFor(kEngineStartMs);
         ResetPeakMemory();
         const qint64 before = OwnMemory("VmRSS:");
         const qint64 heapBefore = HeapMemory();
@@ -319,10 +315,11 @@ private slots:
 
         StandardErrorCapture capture;
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("done"), QStringLiteral("1")),
-                                 kBannerTimeoutMs);
-        // The engine writes its lines from other threads: the last may still be on its way.
-        QTest::qWait(300);
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("done"), QStringLiteral("1")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
+        // The engine writes its lines from other threads: the last may still
+        // be on its way, and one that was not written leaves no sign.
+        RunEventLoopFor(300);
         const QByteArray written = capture.Text();
         QVERIFY2(written.size() < 1024, written.left(600).constData());
     }
@@ -402,7 +399,7 @@ private slots:
             banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("acted"), QStringLiteral("1")));
         // The window has the page's new title once the engine has taken
         // every message the page sent before it.
-        QTRY_COMPARE_WITH_TIMEOUT(banner.Title(), QStringLiteral("tried"), kBannerTimeoutMs);
+        COMPARE_ON_EVENT_LOOP(banner.Title(), QStringLiteral("tried"), kBannerTimeoutMs);
         QCOMPARE(colourDialogs.Made(), 0);
         QVERIFY2(!banner.server.Requests().join(' ').contains(QStringLiteral("/download.bin")),
                  qPrintable(banner.server.Requests().join(", ")));
@@ -420,30 +417,46 @@ private slots:
         banner.server.SetRawResponse("/attachment", kAttachment);
         ColourDialogCounter colourDialogs;
         QVERIFY(banner.Show());
-        QTest::qWait(500);  // the engine's own start is over
+        RunEventLoopFor(kEngineStartMs);
         const qint64 before = OwnMemory("RssAnon:");
         qint64 highest = before;
 
         const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
+        // Each round's page counts its clicks from 1: how many pages have
+        // said click `n`.
+        const auto clickSaid = [&](int n) {
+            return banner.server.Requests().count(
+                QStringLiteral("GET /report?click=%1 HTTP/1.1").arg(n));
+        };
+        const auto lastClickSaid = [&] {
+            const QStringList said = banner.server.Requests().filter(QStringLiteral("?click="));
+            return said.value(said.size() - 1, QStringLiteral("none"));
+        };
         for (int round = 1; round <= kRounds; ++round) {
             const qsizetype readyBefore = banner.server.Requests().count(ready);
+            const qsizetype firstBefore = clickSaid(1);
+            const qsizetype lastBefore = clickSaid(kClicksEachRound);
             banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/storm")));
-            QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > readyBefore,
-                                     kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(
+                banner.server.Requests().count(ready) > readyBefore, kBannerTimeoutMs,
+                QStringLiteral("round %1: the storm page never said it was ready").arg(round));
             // The first click of each page is repeated until the page has it.
-            QVERIFY(banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("click"),
-                                          QStringLiteral("1")));
+            QVERIFY2(Banner::RepeatUntil([&] { banner.ClickPage(QPoint(400, 50)); },
+                                         [&] { return clickSaid(1) > firstBefore; }),
+                     qPrintable(QStringLiteral("round %1: the page never had a click").arg(round)));
             for (int click = 1; click < kClicksEachRound; ++click) {
                 banner.ClickPage(QPoint(400, 50));
-                QTest::qWait(40);  // clicks paced as a quick user's, not a wait
+                RunEventLoopFor(40);  // clicks paced as a quick user's, not a wait
             }
-            QTRY_VERIFY_WITH_TIMEOUT(
-                banner.Said(QStringLiteral("click"), QString::number(kClicksEachRound)),
-                kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(
+                clickSaid(kClicksEachRound) > lastBefore, kBannerTimeoutMs,
+                QStringLiteral("round %1: the page said only %2").arg(round).arg(lastClickSaid()));
             highest = std::max(highest, OwnMemory("RssAnon:"));
             // The renderer ends, as the window's limits would end it.
             QVERIFY(EndRenderer(banner));
-            QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                                 QStringLiteral("the strip still shows a page after its "
+                                                "renderer ended"));
         }
 
         const QStringList asked = banner.server.Requests();
@@ -467,11 +480,9 @@ private slots:
         // One download record or dialog is small: none may stay at all (the
         // last dialog goes a moment after it was made).
         QStringList kept;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (kept = Kept(banner)).isEmpty(),
-            qPrintable(
-                QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", "))),
-            10000);
+        VERIFY_ON_EVENT_LOOP(
+            (kept = Kept(banner)).isEmpty(), 10000,
+            QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", ")));
     }
 
     // New windows on downloads, followed in the strip, then a renderer that
@@ -490,18 +501,27 @@ private slots:
             banner.server.SetRawResponse("/attachment", kAttachment);
             QVERIFY(banner.Show());
             banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/downloads")));
-            QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) == 2, kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(banner.server.Requests().count(ready) == 2, kBannerTimeoutMs,
+                                 QStringLiteral("round %1: ready %2 times")
+                                     .arg(round)
+                                     .arg(banner.server.Requests().count(ready)));
             QVERIFY(banner.ClickPageUntil(QPoint(400, 50), QStringLiteral("click"),
                                           QStringLiteral("1")));
             for (int click = 1; click < kClicksEachRound; ++click) {
                 banner.ClickPage(QPoint(400, 50));
-                QTest::qWait(20);  // clicks paced as a quick user's, not a wait
+                RunEventLoopFor(20);  // clicks paced as a quick user's, not a wait
             }
-            QTRY_VERIFY_WITH_TIMEOUT(
+            VERIFY_ON_EVENT_LOOP(
                 !banner.server.Requests().filter(QStringLiteral("GET /attachment")).isEmpty(),
-                kBannerTimeoutMs);
+                kBannerTimeoutMs,
+                QStringLiteral("round %1: no attachment asked for: %2")
+                    .arg(round)
+                    .arg(banner.server.Requests().join(", ")));
             QVERIFY(EndRenderer(banner));
-            QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                                 QStringLiteral("round %1: the strip still shows a page after its "
+                                                "renderer ended")
+                                     .arg(round));
         }
         Banner after({{"/portbanner.asp", kCalmPage}});
         QVERIFY(after.Show());
@@ -530,12 +550,13 @@ private slots:
         if (kSanitized) QSKIP("freed memory stays in AddressSanitizer's quarantine");
         Banner banner({{"/portbanner.asp", kCalmPage}, {"/popups", PopupStormPage(open)}});
         QVERIFY(banner.Show());
-        QTest::qWait(500);  // the engine's own start is over
+        RunEventLoopFor(kEngineStartMs);
         const qint64 before = OwnMemory("RssAnon:");
 
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/popups")));
         const QString ready = QStringLiteral("GET /report?ready=1 HTTP/1.1");
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.server.Requests().count(ready) > 1, kBannerTimeoutMs,
+                             QStringLiteral("the storm page never said it was ready"));
         qint64 highest = before;
         // Four seconds of it, with a click every 40 ms or none; then, with
         // clicks, until one of them has opened its window (a loaded core
@@ -546,12 +567,14 @@ private slots:
         while (!storm.hasExpired(4000) ||
                (clicks && !followed() && !storm.hasExpired(kBannerTimeoutMs))) {
             if (clicks && !storm.hasExpired(4000)) banner.ClickPage(QPoint(400, 50));
-            RunEventLoop(40);
+            RunEventLoopFor(40);
             highest = std::max(highest, OwnMemory("RssAnon:"));
         }
         // The renderer ends, if the window's limits have not ended it yet.
         if (!banner.FailureShown()) QVERIFY(EndRenderer(banner) || banner.FailureShown());
-        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                             QStringLiteral("the strip still shows a page after its renderer "
+                                            "ended"));
         qint64 lasting = OwnMemory("RssAnon:") - before;
         const QStringList asked = banner.server.Requests().filter(QStringLiteral("?asked="));
         qInfo(
@@ -589,7 +612,8 @@ private slots:
         QVERIFY(banner.Show());
 
         banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/hostile")));
-        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                             QStringLiteral("the page was not stopped"));
 
         // The window goes on.
         QTest::keyClicks(banner.form.findChild<QLineEdit*>(QStringLiteral("IpaddressEdit")),

@@ -237,20 +237,11 @@ private slots:
         // (cause not known yet): the page harms only itself, and nothing may
         // reach the victim all the while, which is what this test holds. The
         // stall is said, not failed.
-        // Waited for as the program's own event loop runs: QTest's waits sleep
-        // between their rounds, and the engine's answers in this process to
-        // the page's some 300 requests wait for each.
-        bool ended = lacking().isEmpty() || banner.FailureShown();
-        if (!ended) {
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if ((ended = lacking().isEmpty() || banner.FailureShown())) loop.quit();
-            });
-            poll.start(50);
-            QTimer::singleShot(2 * kBannerTimeoutMs, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        // Waited for on the event loop (see EventLoopWait.h): the engine's
+        // answers in this process to the page's some 300 requests would wait
+        // for each of QTest's rounds.
+        const bool ended = WaitOnEventLoop(
+            [&] { return lacking().isEmpty() || banner.FailureShown(); }, 2 * kBannerTimeoutMs);
         if (!ended) qWarning("no sign from: %s", qPrintable(lacking().join(QStringLiteral(", "))));
 
         QVERIFY2(victim.Requests().isEmpty(), qPrintable(victim.Requests().join(", ")));
@@ -283,9 +274,11 @@ report('ready', 1);
         QVERIFY(banner.Show());
         for (const char* name : {"v4", "v6", "name"}) {
             const QString what = QLatin1String(name);
-            QTRY_VERIFY_WITH_TIMEOUT(banner.Said(what, QStringLiteral("refused")) ||
-                                         banner.Said(what, QStringLiteral("answered")),
-                                     kBannerTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(
+                banner.Said(what, QStringLiteral("refused")) ||
+                    banner.Said(what, QStringLiteral("answered")),
+                kBannerTimeoutMs,
+                what + " never said: " + banner.server.Requests().join(QStringLiteral(", ")));
             QVERIFY2(banner.Said(what, QStringLiteral("refused")),
                      qPrintable(banner.server.Requests().join(QStringLiteral(", "))));
         }

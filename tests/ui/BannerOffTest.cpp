@@ -84,7 +84,7 @@ private slots:
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_COMPARE(started.size(), 1);
+        COMPARE_ON_EVENT_LOOP(started.size(), 1, 5000);
         QCOMPARE(started.first().first().value<QWidget*>(), nullptr);
 
         const auto* shown = strip->findChild<QLabel*>(QStringLiteral("BannerLine"));

@@ -41,9 +41,12 @@ private slots:
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(server.Requests() > 0, kEngineTimeoutMs);
-        QTest::qWait(300);  // the engine's own start is over
+        COMPARE_ON_EVENT_LOOP(started.count(), 1, kEngineTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(server.Requests() > 0, kEngineTimeoutMs,
+                             QStringLiteral("the engine never asked the server"));
+        // The engine's own start is over a moment after its first request,
+        // with no sign of its end: a delay of its own is not the server's.
+        RunEventLoopFor(300);
 
         // The figure is printed; the check only catches a window that waits on
         // the banner (seconds, against a trickle or a silent server), so that
@@ -63,7 +66,7 @@ private slots:
         // Closing frees the window at once, whatever the banner is doing; as
         // the main window that ends the program (see the main window tests).
         QVERIFY(form->close());
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 2000);
+        VERIFY_ON_EVENT_LOOP(alive.isNull(), 2000, QStringLiteral("the window is not freed"));
         qInfo("window closed and freed in %lld ms", closing.elapsed());
     }
 };

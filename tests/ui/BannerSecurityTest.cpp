@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -133,11 +135,15 @@ addEventListener('click', () => setTimeout(() => fetch('/report?clicked=1').fina
 report('ready', 1);
 </script></body>)";
 
+// Its keys are reported one after another: a key's report reaches the
+// server before that of any key after it.
 const QByteArray kKeyTrapPage = kReportScript + R"(<body style="margin:0">
 <input id="field" autofocus style="width:100%;height:90px">
 <script>
+let reported = Promise.resolve();
 addEventListener('keydown', (e) => {
-  report('key', e.key);
+  const key = e.key;
+  reported = reported.then(() => fetch('/report?key=' + key).catch(() => {}));
   if (['Tab', 'Escape'].includes(e.key)) e.preventDefault();
 }, true);
 addEventListener('blur', () => setTimeout(() => document.getElementById('field').focus()), true);
@@ -240,18 +246,18 @@ private slots:
                                      "storage",     "worker",        "sharedWorker", "worklet"};
         for (const QString& what : refused) {
             const QString denied = QStringLiteral("GET /report?%1=denied HTTP/1.1").arg(what);
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                server.Asked(denied),
-                qPrintable(what + " was not refused: " + server.Requests().join(", ")), kTimeoutMs);
+            VERIFY_ON_EVENT_LOOP(server.Asked(denied), kTimeoutMs,
+                                 what + " was not refused: " + server.Requests().join(", "));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
-            server.Asked(QStringLiteral("GET /report?dialogs=returned HTTP/1.1")), kTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(server.Asked(QStringLiteral("GET /report?dialogs=returned HTTP/1.1")),
+                             kTimeoutMs,
+                             "the page's dialogs never returned: " + server.Requests().join(", "));
         auto* view = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"))->View();
         QVERIFY(view);
         // The download, cookie and storage writes and the page's move give
         // the page no sign of their end; its title comes after all of them.
-        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("tried"),
-                                  kTimeoutMs);
+        COMPARE_ON_EVENT_LOOP(view->property("title").toString(), QStringLiteral("tried"),
+                              kTimeoutMs);
 
         QVERIFY2(!server.Requests().join(' ').contains(QStringLiteral("granted")),
                  qPrintable(server.Requests().join(", ")));
@@ -272,15 +278,15 @@ private slots:
         // loaded may not take input yet.
         QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
         const QString second = QStringLiteral("GET /second HTTP/1.1");
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QTest::mouseClick(surface, Qt::LeftButton, {},
-                                  QPoint(view->width() / 2, view->height() - 10));
-                return QTest::qWaitFor([&] { return server.Asked(second); }, 500);
-            },
-            kTimeoutMs));
-        QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl().path(), QStringLiteral("/second"),
-                                  kTimeoutMs);
+        QVERIFY2(Banner::RepeatUntil(
+                     [&] {
+                         QTest::mouseClick(surface, Qt::LeftButton, {},
+                                           QPoint(view->width() / 2, view->height() - 10));
+                     },
+                     [&] { return server.Asked(second); }),
+                 qPrintable("the link was not followed: " + server.Requests().join(", ")));
+        COMPARE_ON_EVENT_LOOP(view->property("url").toUrl().path(), QStringLiteral("/second"),
+                              kTimeoutMs);
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
     }
 
@@ -293,8 +299,10 @@ private slots:
 
         QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("written"),
                                       QStringLiteral("no")));
-        // A copy reaches the clipboard after the page's call returns, from the engine's process.
-        QTest::qWait(300);
+        // A copy reaches the clipboard after the page's call returns: the
+        // renderer asks this process for it on a way of its own, in no order
+        // with the page's reports, and a refused one leaves no sign.
+        RunEventLoopFor(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("kept"));
@@ -341,10 +349,13 @@ private slots:
         auto* field = qobject_cast<QLineEdit*>(banner.Control("IpaddressEdit"));
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClicks(field, QStringLiteral("10.0.0.1"));
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("copied=").size() > 0,
-                                 kBannerTimeoutMs);
-        // A copy reaches the clipboard after the frame's call returns, from the engine's process.
-        QTest::qWait(300);
+        VERIFY_ON_EVENT_LOOP(
+            banner.server.Requests().filter("copied=").size() > 0, kBannerTimeoutMs,
+            "the frame never said it copied: " + banner.server.Requests().join(", "));
+        // A copy reaches the clipboard after the frame's call returns: the
+        // renderer asks this process for it on a way of its own, in no order
+        // with the page's reports, and a refused one leaves no sign.
+        RunEventLoopFor(300);
         qInfo() << banner.server.Requests().filter("copied=");
 
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("kept"));
@@ -372,8 +383,8 @@ private slots:
         clipboard->setText(QStringLiteral("secret selection"), QClipboard::Selection);
         QVERIFY(banner.ClickPageUntil(QPoint(270, 50), QStringLiteral("paste"),
                                       QStringLiteral("false")));
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("framePaste"), QStringLiteral("false")),
-                                 kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("framePaste"), QStringLiteral("false")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
 
         QWindow* window = banner.form.windowHandle();
         const QPoint point = banner.Strip()->mapTo(&banner.form, QPoint(270, 50));
@@ -393,17 +404,23 @@ private slots:
             const QKeyCombination key = QKeyCombination::fromCombined(how);
             QTest::keyClick(window, key.key(), key.keyboardModifiers());
         }
-        // A paste that gets through comes later, from the engine's process;
-        // one that is refused leaves no sign to wait for.
-        QTest::qWait(500);
+        // The page takes its input in order, and reads the clipboard for a
+        // paste while it handles the click or the key that asks for it: a
+        // paste that got through is in the box before the "x" that follows.
         QTest::keyClick(window, Qt::Key_X);
-
-        QTRY_VERIFY_WITH_TIMEOUT(banner.server.Requests().filter("text=").size() > 0,
-                                 kBannerTimeoutMs);
-        // A late paste would be a second report after the first.
-        QTest::qWait(300);
-        QCOMPARE(banner.server.Requests().filter("text="),
-                 QStringList(QStringLiteral("GET /report?text=x HTTP/1.1")));
+        const auto typed = [&] {
+            const QStringList reports = banner.server.Requests().filter("text=");
+            return std::any_of(reports.begin(), reports.end(),
+                               [](const QString& report) { return report.endsWith("x HTTP/1.1"); });
+        };
+        VERIFY_ON_EVENT_LOOP(
+            typed(), kBannerTimeoutMs,
+            "the typed x never reached the box: " + banner.server.Requests().join(", "));
+        // A drop reaches the page another way than keys do: one that got
+        // through may come after the "x", and a refused one leaves no sign.
+        if (how == 1) RunEventLoopFor(300);
+        QCOMPARE(banner.server.Requests().filter("text=").join(", "),
+                 QStringLiteral("GET /report?text=x HTTP/1.1"));
     }
 
     void noWindowLeavesTheStrip_data() {
@@ -430,7 +447,9 @@ private slots:
             modal = modal || QApplication::activeModalWidget();
             return banner.Title() == QLatin1String("clicked");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(watch(), kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(
+            watch(), kBannerTimeoutMs,
+            "the page never had the click's whole effect: " + banner.server.Requests().join(", "));
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
         QVERIFY(!modal);
         QVERIFY(boxes.Boxes().isEmpty());
@@ -468,18 +487,26 @@ private slots:
                         static_cast<Qt::KeyboardModifiers>(modifiers));
 
         QCOMPARE(QApplication::focusWidget(), banner.Control(qPrintable(lands)));
-        // The page no longer has the keyboard to report that the key passed it by.
-        QTest::qWait(300);
-        QVERIFY2(!banner.Said(QStringLiteral("key"), keyName), "the page saw the key");
+        // The page takes its input in order: once it has the keyboard back
+        // and has reported a key after this one, it would have reported this.
+        QVERIFY(banner.RepeatUntilSaid(
+            [&] {
+                banner.ClickPage(QPoint(270, 40));
+                QTest::keyClick(banner.form.windowHandle(), Qt::Key_B);
+            },
+            QStringLiteral("key"), QStringLiteral("b")));
+        QVERIFY2(!banner.Said(QStringLiteral("key"), keyName),
+                 qPrintable("the page saw the key: " +
+                            banner.server.Requests().filter("key=").join(", ")));
     }
 
     void builtInResourcesStayOutOfReach() {
         Banner banner({{"/portbanner.asp", kBuiltInResourcePage}});
         QVERIFY(banner.Show());
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("image"), QStringLiteral("blocked")),
-                                 kBannerTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("fetch"), QStringLiteral("blocked")),
-                                 kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("image"), QStringLiteral("blocked")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("fetch"), QStringLiteral("blocked")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
     }
 
     void credentialsAreNeverSent() {
@@ -490,10 +517,10 @@ private slots:
             "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"banner\"\r\n"
             "Content-Length: 0\r\nConnection: close\r\n\r\n");
         QVERIFY(banner.Show());
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("status"), QStringLiteral("401")),
-                                 kBannerTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(banner.Said(QStringLiteral("frame"), QStringLiteral("loaded")),
-                                 kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("status"), QStringLiteral("401")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
+        VERIFY_ON_EVENT_LOOP(banner.Said(QStringLiteral("frame"), QStringLiteral("loaded")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
 
         const QStringList asked = banner.server.Requests().filter(QStringLiteral("/private"));
         QVERIFY2(asked.size() <= 2, qPrintable(asked.join(", ")));
@@ -524,7 +551,9 @@ private slots:
     void onlyWebPagesAreShown() {
         Banner banner({{"/portbanner.asp", kBlankPage}});
         QVERIFY(banner.Show());
-        QTRY_VERIFY_WITH_TIMEOUT(banner.FailureShown(), kBannerTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(
+            banner.FailureShown(), kBannerTimeoutMs,
+            "the strip still shows the page that left: " + banner.server.Requests().join(", "));
     }
 
     void foldersOfEndedRunsAreRemoved() {

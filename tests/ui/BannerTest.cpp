@@ -50,6 +50,12 @@ QStringList OpenGLDriversLoaded() {
     return found;
 }
 
+// Whether the strip shows its own line in place of a page.
+bool LineShown(const platform::WebBrowser* strip) {
+    const auto* line = strip->findChild<QLabel*>(QStringLiteral("BannerLine"));
+    return line && line->isVisible();
+}
+
 }  // namespace
 
 class BannerTest : public QObject {
@@ -62,15 +68,18 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().isEmpty(), kEngineTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(!server.Requests().isEmpty(), kEngineTimeoutMs,
+                             QStringLiteral("the engine never asked the server"));
         QCOMPARE(server.Requests().first(), QStringLiteral("GET /portbanner.asp HTTP/1.1"));
-        QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
+        COMPARE_ON_EVENT_LOOP(StripColour(form), kBannerColour, kEngineTimeoutMs);
         // Composited in software: no GL driver was loaded for it (some 35 MB).
         QCOMPARE(OpenGLDriversLoaded(), QStringList());
 
         // Nothing else is fetched: the favicon the page names stays unasked for.
-        // The engine asks for icons after the load, with no sign to wait for.
-        QTest::qWait(500);
+        // The engine asks for icons after the page's load, once it has looked
+        // in its own icon store on another thread, and gives no sign when it
+        // does not ask: no later step of its is seen from here.
+        RunEventLoopFor(500);
         QCOMPARE(server.Requests(), QStringList{QStringLiteral("GET /portbanner.asp HTTP/1.1")});
         // The page arriving does not take the keyboard from the address field.
         QWidget* focus = form.focusWidget();
@@ -85,13 +94,11 @@ private slots:
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
+        COMPARE_ON_EVENT_LOOP(started.count(), 1, kEngineTimeoutMs);
         QVERIFY(strip->View());
         // The refusal has come back and the strip says so.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            strip->findChild<QLabel*>(QStringLiteral("BannerLine")) &&
-                strip->findChild<QLabel*>(QStringLiteral("BannerLine"))->isVisible(),
-            kEngineTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(LineShown(strip), kEngineTimeoutMs,
+                             QStringLiteral("the strip does not say the banner was refused"));
 
         QElapsedTimer answered;
         answered.start();
@@ -135,7 +142,8 @@ private slots:
         const auto failure = [strip] {
             return strip->findChild<QLabel*>(QStringLiteral("BannerLine"));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(failure() && failure()->isVisible(), kEngineTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(LineShown(strip), kEngineTimeoutMs,
+                             QStringLiteral("the strip shows no failure"));
         QCOMPARE(failure()->text(), platform::WebBrowser::FailureText());
         QCOMPARE(strip->accessibleDescription(), platform::WebBrowser::FailureText());
         // One line that fits the strip, in the window's colours.
@@ -148,27 +156,31 @@ private slots:
         // AddressSanitizer) the good page may take longer than it.
         strip->SetLoadTimeout(std::chrono::milliseconds(kEngineTimeoutMs));
         strip->Navigate(good.Url(QStringLiteral("/portbanner.asp")));
-        QTRY_VERIFY_WITH_TIMEOUT(!failure()->isVisible(), kEngineTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(StripColour(form), kBannerColour, kEngineTimeoutMs);
+        VERIFY_ON_EVENT_LOOP(!failure()->isVisible(), kEngineTimeoutMs,
+                             QStringLiteral("the failure stays over the good page"));
+        COMPARE_ON_EVENT_LOOP(StripColour(form), kBannerColour, kEngineTimeoutMs);
         // A screen reader is told of the page again, not of the failure.
         QCOMPARE(strip->accessibleDescription(), QStringLiteral("Web page from ") + good.Host());
     }
 
     void theEngineWaitsForTheFirstPaint() {
-        ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
+        BannerServer server(kBannerPage);
+        ui::TfmIpaddress form(server.Host());
         auto* strip = form.findChild<platform::WebBrowser*>(QStringLiteral("WebBrowser"));
         QSignalSpy started(strip, &platform::WebBrowser::EngineStarted);
-        // Something that does not happen: a start on a timer would show here.
-        QTest::qWait(100);
+        // Something that does not happen: a start on a timer would show here,
+        // and a timer not set leaves no sign.
+        RunEventLoopFor(100);
         QCOMPARE(started.count(), 0);
         QVERIFY(!strip->View());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const WId window = form.winId();
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kEngineTimeoutMs);
+        COMPARE_ON_EVENT_LOOP(started.count(), 1, kEngineTimeoutMs);
         // The engine's view joins the window as it is: no blink of a new one.
-        // A change of native window would follow the start; none signals its absence.
-        QTest::qWait(200);
+        // A change of native window would come as the view joins, before
+        // the page's first frame is on the screen.
+        COMPARE_ON_EVENT_LOOP(StripColour(form), kBannerColour, kEngineTimeoutMs);
         QCOMPARE(form.winId(), window);
     }
 
@@ -178,7 +190,8 @@ private slots:
         ui::TfmIpaddress form(QStringLiteral("127.0.0.1:1"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(!form.windowHandle()->icon().isNull());
+        VERIFY_ON_EVENT_LOOP(!form.windowHandle()->icon().isNull(), 5000,
+                             QStringLiteral("the window has no icon"));
         const QList<QSize> sizes = form.windowHandle()->icon().availableSizes();
         for (const int size : {16, 32, 48, 64, 128})
             QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));

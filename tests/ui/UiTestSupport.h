@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "Application.h"
+#include "EventLoopWait.h"
 #include "Shell.h"
 
 namespace ipblocks::test {
@@ -92,7 +93,8 @@ private:
     platform::ShellHandler previous_;
 };
 
-// The longest the event loop kept a 10 ms timer waiting over `durationMs`.
+// The longest the event loop kept a 10 ms timer waiting over `durationMs`,
+// as the program's own loop runs.
 inline qint64 LongestEventLoopDelay(int durationMs) {
     QElapsedTimer clock;
     clock.start();
@@ -105,7 +107,7 @@ inline qint64 LongestEventLoopDelay(int durationMs) {
         last = now;
     });
     tick.start(10);
-    QTest::qWait(durationMs);
+    RunEventLoopFor(durationMs);
     return longest;
 }
 
