@@ -405,10 +405,14 @@ private slots:
                  qPrintable(banner.server.Requests().join(", ")));
     }
 
-    // A page that fires pickers and downloads on every click, again after
-    // its renderer has ended, leaves nothing behind in the window's own
-    // memory: whatever a picker or a download would have made is gone when
-    // the page is.
+    // A page that fires pickers and downloads on every click, shown again
+    // and again, leaves nothing behind in the window's own memory once its
+    // renderer has ended: whatever a picker or a download would have made
+    // is gone when the page is. The renderer ends once, at the end, as in
+    // the program, which loads nothing in a strip whose renderer ended (a
+    // page loaded there again was seen, now and then, to run without its
+    // guard: the engine does not always give a renderer it starts anew the
+    // page's scripts).
     void aStormOfPickersAndDownloadsLeavesNothing() {
         if (kSanitized) QSKIP("freed memory stays in AddressSanitizer's quarantine");
         constexpr int kRounds = 4;
@@ -433,6 +437,14 @@ private slots:
             return said.value(said.size() - 1, QStringLiteral("none"));
         };
         for (int round = 1; round <= kRounds; ++round) {
+            if (round > 1) {
+                // The storm page goes, as a page that moves on leaves it.
+                const qsizetype calmBefore = banner.server.Requests().count(ready);
+                banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/portbanner.asp")));
+                VERIFY_ON_EVENT_LOOP(
+                    banner.server.Requests().count(ready) > calmBefore, kBannerTimeoutMs,
+                    QStringLiteral("round %1: the calm page never said it was ready").arg(round));
+            }
             const qsizetype readyBefore = banner.server.Requests().count(ready);
             const qsizetype firstBefore = clickSaid(1);
             const qsizetype lastBefore = clickSaid(kClicksEachRound);
@@ -452,12 +464,12 @@ private slots:
                 clickSaid(kClicksEachRound) > lastBefore, kBannerTimeoutMs,
                 QStringLiteral("round %1: the page said only %2").arg(round).arg(lastClickSaid()));
             highest = std::max(highest, OwnMemory("RssAnon:"));
-            // The renderer ends, as the window's limits would end it.
-            QVERIFY(EndRenderer(banner));
-            VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
-                                 QStringLiteral("the strip still shows a page after its "
-                                                "renderer ended"));
         }
+        // The renderer ends, as the window's limits would end it.
+        QVERIFY(EndRenderer(banner));
+        VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                             QStringLiteral("the strip still shows a page after its "
+                                            "renderer ended"));
 
         const QStringList asked = banner.server.Requests();
         const qsizetype attachments = asked.filter(QStringLiteral("GET /attachment")).size();
