@@ -38,9 +38,14 @@ public:
         // The strip shows its own line when a load fails.
         page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
         connect(page, &QWebEnginePage::loadingChanged, this, &BannerView::LoadingChanged);
+        // A renderer that ended takes the page's loads with it: the engine
+        // would go on with a navigation under way in a renderer started anew,
+        // which it does not always give the page's guard.
         connect(page, &QWebEnginePage::renderProcessTerminated, this,
-                [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                    if (status != QWebEnginePage::NormalTerminationStatus) Report(false);
+                [this, page](QWebEnginePage::RenderProcessTerminationStatus status) {
+                    if (status == QWebEnginePage::NormalTerminationStatus) return;
+                    page->triggerAction(QWebEnginePage::Stop);
+                    Report(false);
                 });
         // Pages may move themselves only to web addresses; about:blank and
         // the like commit without asking. Such a page has nothing left under

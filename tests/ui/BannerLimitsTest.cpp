@@ -497,6 +497,25 @@ private slots:
             QStringLiteral("%1 kept: %2").arg(kept.size()).arg(kept.mid(0, 3).join(", ")));
     }
 
+    // A renderer that ends takes what the page had under way with it: a
+    // navigation it started does not go on in a renderer started anew, which
+    // the engine does not always give the page's guard.
+    void aRendererThatEndsTakesItsNavigationWithIt() {
+        Banner banner({{"/portbanner.asp", kCalmPage}, {"/next", kCalmPage}});
+        banner.server.Hold("/next");
+        QVERIFY(banner.Show());
+        banner.Strip()->Navigate(banner.server.Url(QStringLiteral("/next")));
+        VERIFY_ON_EVENT_LOOP(banner.server.Asked(QStringLiteral("GET /next HTTP/1.1")),
+                             kBannerTimeoutMs, banner.server.Requests().join(", "));
+        QVERIFY(EndRenderer(banner));
+        VERIFY_ON_EVENT_LOOP(banner.FailureShown(), kBannerTimeoutMs,
+                             QStringLiteral("the strip still shows a page after its renderer "
+                                            "ended"));
+        VERIFY_ON_EVENT_LOOP(banner.server.HeldClosed(), 10000,
+                             QStringLiteral("the navigation under way still waits for its page"));
+        QVERIFY(banner.FailureShown());
+    }
+
     // New windows on downloads, followed in the strip, then a renderer that
     // ends and a window that goes, again and again: the engine goes on
     // without touching memory it has freed. Freed memory is filled, so that

@@ -38,6 +38,11 @@ public:
     void SetRawResponse(const QByteArray& path, const QByteArray& response) {
         raw_[path] = response;
     }
+    // Requests for `path` get no answer: the connection stays open until the
+    // other side closes it.
+    void Hold(const QByteArray& path) { held_ << path; }
+    // Whether a held request came and its connection was closed since.
+    bool HeldClosed() const { return heldCame_ && heldOpen_ == 0; }
 
 private:
     void Accept() {
@@ -58,6 +63,12 @@ private:
         pending_.remove(socket);
 
         const QByteArray path = line.split(' ').value(1).split('?').value(0);
+        if (held_.contains(path)) {
+            heldCame_ = true;
+            ++heldOpen_;
+            connect(socket, &QTcpSocket::disconnected, this, [this] { --heldOpen_; });
+            return;
+        }
         if (const auto raw = raw_.constFind(path); raw != raw_.cend()) {
             socket->write(*raw);
             socket->disconnectFromHost();
@@ -75,6 +86,9 @@ private:
     QTcpServer server_;
     QHash<QByteArray, QByteArray> pages_;
     QHash<QByteArray, QByteArray> raw_;
+    QList<QByteArray> held_;
+    bool heldCame_ = false;
+    int heldOpen_ = 0;
     QHash<QTcpSocket*, QByteArray> pending_;
     QStringList requests_;
     QList<QByteArray> heads_;
