@@ -11,6 +11,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 program, record = sys.argv[1], sys.argv[2]
 failures = []
@@ -28,7 +29,12 @@ def check(ok, what):
 def wait_for(find, what, seconds=20):
     end = time.time() + seconds
     while time.time() < end:
-        found = find()
+        try:
+            found = find()
+        except GLib.GError:
+            # A node went away while the tree was walked: the window is
+            # still laying itself out. Walk it again.
+            found = None
         if found is not None:
             return found
         time.sleep(0.2)
